@@ -1,0 +1,145 @@
+#include "ExecutablePath.h"
+#include "RouteExport.h"
+#include "RouteScript.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace quendrel;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RecordingReport : ExportReport {
+    int successes = 0;
+    int failures = 0;
+    std::string text;
+    std::string caption;
+    void Succeeded(const std::string &t, const std::string &c) override { ++successes, text = t, caption = c; }
+    void Failed(const std::string &t, const std::string &c) override { ++failures, text = t, caption = c; }
+};
+
+std::string ReadFile(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteFile(const fs::path &path, const std::string &bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::set<std::string> Entries(const fs::path &dir) {
+    std::set<std::string> names;
+    for (const auto &entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+class RouteExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quendrel-export-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Dir() const { return dir_.string() + "/"; }
+    fs::path dir_;
+};
+
+const std::string kOldFile = "an earlier cnc.rsc the user still has\r\n";
+
+} // namespace
+
+TEST_F(RouteExportTest, WritesTheStoredScriptAndReplacesAnEarlierFile) {
+    WriteFile(dir_ / "cnc.rsc", std::string(50000, 'x')); // longer than the script: must not survive
+    for (int round = 0; round < 2; ++round) {
+        RecordingReport report;
+        ExportRouteTableTo(Dir(), report);
+        EXPECT_EQ(report.successes, 1);
+        EXPECT_EQ(report.text, "生成成功!生成于目录下的 cnc.rsc");
+        EXPECT_EQ(report.caption, "系统提示");
+        EXPECT_EQ(ReadFile(dir_ / "cnc.rsc"), RouteScript());
+        EXPECT_EQ(Entries(dir_), std::set<std::string>{"cnc.rsc"});
+    }
+}
+
+TEST_F(RouteExportTest, WritesBesideTheExecutableWhateverTheWorkingDirectory) {
+    const auto exeDir = ExecutableDirectory();
+    ASSERT_TRUE(exeDir.has_value());
+    const fs::path target = *exeDir + "cnc.rsc";
+    fs::remove(target);
+    const auto previous = fs::current_path();
+    fs::current_path(dir_);
+    RecordingReport report;
+    ExportRouteTable(report);
+    fs::current_path(previous);
+    EXPECT_EQ(report.successes, 1);
+    EXPECT_EQ(ReadFile(target), RouteScript());
+    EXPECT_FALSE(fs::exists(dir_ / "cnc.rsc"));
+    fs::remove(target);
+}
+
+TEST_F(RouteExportTest, MissingResourceWritesNothing) {
+    std::string reason;
+    EXPECT_FALSE(SaveResourceToFile("exefile", "nosuch", Dir() + "cnc.rsc", &reason));
+    EXPECT_NE(reason.find("nosuch"), std::string::npos) << reason;
+    EXPECT_TRUE(Entries(dir_).empty());
+}
+
+TEST_F(RouteExportTest, UnwritablePlacesAreReportedWithPathAndReason) {
+    WriteFile(dir_ / "plain-file", "x");
+    fs::create_directory(dir_ / "cnc-dir");
+    fs::create_directory(dir_ / "cnc-dir" / "cnc.rsc"); // a directory where the file should go
+    const struct {
+        std::string directory;
+        std::string reason;
+    } cases[] = {
+        {Dir() + "missing/", "No such file or directory"},
+        {Dir() + "plain-file/", "Not a directory"},
+        {Dir() + "cnc-dir/", "Is a directory"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.directory);
+        RecordingReport report;
+        ExportRouteTableTo(c.directory, report);
+        EXPECT_EQ(report.failures, 1);
+        EXPECT_EQ(report.successes, 0);
+        EXPECT_EQ(report.caption, "系统提示");
+        EXPECT_EQ(report.text.rfind("生成失败", 0), 0u) << report.text;
+        EXPECT_NE(report.text.find(c.directory + "cnc.rsc"), std::string::npos) << report.text;
+        EXPECT_NE(report.text.find(c.reason), std::string::npos) << report.text;
+    }
+    EXPECT_EQ(Entries(dir_), (std::set<std::string>{"plain-file", "cnc-dir"}));
+    EXPECT_EQ(Entries(dir_ / "cnc-dir"), std::set<std::string>{"cnc.rsc"});
+}
+
+// A full disk, played by a file-size limit in a child process: the write
+// fails part way, and the user's earlier file must survive whole.
+TEST_F(RouteExportTest, FullDiskLeavesTheEarlierFileIntact) {
+    WriteFile(dir_ / "cnc.rsc", kOldFile);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::string reason;
+        const bool saved = SaveResourceToFile("exefile", "cnc", Dir() + "cnc.rsc", &reason);
+        ::_exit(!saved && reason == "File too large" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save must fail with EFBIG";
+    EXPECT_EQ(ReadFile(dir_ / "cnc.rsc"), kOldFile);
+    EXPECT_EQ(Entries(dir_), std::set<std::string>{"cnc.rsc"});
+}
