@@ -1,0 +1,125 @@
+#include "RouterOsInputChecks.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+namespace quendrel::v7 {
+
+InvalidInput::InvalidInput(std::string_view field, std::string_view message)
+    : std::runtime_error(std::string(field) + ": " + std::string(message)), field_(field) {}
+
+namespace {
+
+[[noreturn]] void Refuse(std::string_view field, std::string_view text, std::string_view why) {
+    throw InvalidInput(field, "'" + std::string(text) + "' " + std::string(why));
+}
+
+// Plain decimal digits, no leading zero, value at most `max`.
+std::optional<std::uint32_t> PlainDecimal(std::string_view text, std::uint32_t max) noexcept {
+    if (text.empty() || (text.size() > 1 && text[0] == '0')) return std::nullopt;
+    std::uint32_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint32_t>(c - '0');
+        if (value > max) return std::nullopt; // stops long before uint32_t could wrap
+    }
+    return value;
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    for (;;) {
+        const auto at = text.find(separator);
+        parts.push_back(text.substr(0, at));
+        if (at == std::string_view::npos) return parts;
+        text.remove_prefix(at + 1);
+    }
+}
+
+bool IsDottedBytes(std::string_view text, std::size_t count) {
+    const auto parts = Split(text, '.');
+    return parts.size() == count &&
+           std::all_of(parts.begin(), parts.end(),
+                       [](std::string_view part) { return PlainDecimal(part, 255).has_value(); });
+}
+
+int HexValue(char c) noexcept {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The names the router's firewall accepts for `protocol=`.
+constexpr std::string_view kProtocolNames[] = {
+    "dccp",       "ddp",        "egp",        "encap",      "etherip",   "ggp",
+    "gre",        "hmp",        "icmp",       "icmpv6",     "idpr-cmtp", "igmp",
+    "ipencap",    "ipip",       "ipsec-ah",   "ipsec-esp",  "ipv6-encap", "ipv6-frag",
+    "ipv6-nonxt", "ipv6-opts",  "ipv6-route", "iso-tp4",    "l2tp",      "ospf",
+    "pim",        "pup",        "rdp",        "rspf",       "rsvp",      "sctp",
+    "st",         "tcp",        "udp",        "udp-lite",   "vmtp",      "vrrp",
+    "xns-idp",    "xtp"};
+
+} // namespace
+
+int RequireByte(std::string_view field, std::string_view text) {
+    const auto value = PlainDecimal(text, 255);
+    if (!value) Refuse(field, text, "is not an integer from 0 to 255");
+    return static_cast<int>(*value);
+}
+
+void RequireHostPrefix(std::string_view field, std::string_view text) {
+    if (!IsDottedBytes(text, 3)) {
+        Refuse(field, text,
+               "is not three numbers from 0 to 255 joined by dots, such as 192.168.0 "
+               "(the loop adds the host number)");
+    }
+}
+
+void RequireIpv4Address(std::string_view field, std::string_view text) {
+    if (!IsDottedBytes(text, 4)) {
+        Refuse(field, text, "is not an IPv4 address (four numbers from 0 to 255 joined by dots)");
+    }
+}
+
+void RequirePortOrRange(std::string_view field, std::string_view text) {
+    const auto parts = Split(text, '-');
+    std::vector<std::uint32_t> ports;
+    for (const auto part : parts) {
+        const auto port = PlainDecimal(part, 65535);
+        if (parts.size() > 2 || !port || *port == 0) {
+            Refuse(field, text, "is not a port from 1 to 65535 or a range of them such as 8000-8080");
+        }
+        ports.push_back(*port);
+    }
+    if (ports.size() == 2 && ports[0] > ports[1]) {
+        Refuse(field, text, "is a port range whose first port is greater than its last");
+    }
+}
+
+void RequireProtocol(std::string_view field, std::string_view text) {
+    const bool known = std::find(std::begin(kProtocolNames), std::end(kProtocolNames), text) != std::end(kProtocolNames);
+    if (!known && !PlainDecimal(text, 255)) {
+        Refuse(field, text,
+               "is neither a protocol name RouterOS knows (such as tcp or udp, in lower case) "
+               "nor a protocol number from 0 to 255");
+    }
+}
+
+void RequireUnicastMac(std::string_view field, std::string_view text) {
+    const auto pairs = Split(text, ':');
+    const bool wellFormed =
+        pairs.size() == 6 && std::all_of(pairs.begin(), pairs.end(), [](std::string_view pair) {
+            return pair.size() == 2 && HexValue(pair[0]) >= 0 && HexValue(pair[1]) >= 0;
+        });
+    if (!wellFormed) Refuse(field, text, "is not a MAC address of six hex pairs joined by ':'");
+    if (HexValue(text[1]) % 2 == 1) {
+        Refuse(field, text,
+               "is a multicast address (its first octet is odd); an interface needs a unicast one");
+    }
+}
+
+} // namespace quendrel::v7

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// Checks on the field texts that the RouterOS v7 lines take as bare values
+// (numbers, addresses, ports, protocol, MAC). A v7 line is meant to be
+// accepted by the router as it stands, so a text the router would refuse, or
+// would read as more than one value, is refused here instead.
+namespace quendrel::v7 {
+
+// A field text refused by a v7 builder. The message names the field (by the
+// command line's option name), quotes the text and says why, e.g.
+// "start: '300' is not an integer from 0 to 255".
+class InvalidInput : public std::runtime_error {
+public:
+    InvalidInput(std::string_view field, std::string_view message);
+    const std::string &Field() const noexcept { return field_; }
+
+private:
+    std::string field_;
+};
+
+// Numbers are plain decimal digits without sign, blank or leading zero
+// ("010" is refused: some readers take it as octal).
+
+// An integer from 0 to 255; returns it.
+int RequireByte(std::string_view field, std::string_view text);
+
+// Three numbers from 0 to 255 joined by dots, e.g. "192.168.0".
+void RequireHostPrefix(std::string_view field, std::string_view text);
+
+// A dotted-quad IPv4 address, e.g. "192.168.0.251".
+void RequireIpv4Address(std::string_view field, std::string_view text);
+
+// A port from 1 to 65535, or a range "a-b" of two such ports with a <= b.
+void RequirePortOrRange(std::string_view field, std::string_view text);
+
+// A protocol name that RouterOS's firewall knows (lower case, e.g. "tcp") or a
+// protocol number from 0 to 255.
+void RequireProtocol(std::string_view field, std::string_view text);
+
+// Six pairs of hex digits joined by ":", not a multicast address (a set low
+// bit in the first octet), since an interface needs a unicast address.
+void RequireUnicastMac(std::string_view field, std::string_view text);
+
+} // namespace quendrel::v7

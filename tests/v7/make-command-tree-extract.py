@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""Writes the reduced RouterOS command tree that the v7 tests check against.
+
+A one-off: the output, command-tree-7.24.txt, is committed, and nothing in the
+build runs this script. Run it again only to refresh the extract from a newer
+tree (see PROVENANCE.md):
+
+    python3 tests/v7/make-command-tree-extract.py \
+        ../shared/routeros/inspect-7.24.json > tests/v7/command-tree-7.24.txt
+
+Each output line is one command: its menu path and name, a colon, and every
+parameter the tree lists for it, sorted. A command of the root menu (`for`,
+`foreach`) has no menu words before its name.
+"""
+import json
+import sys
+
+# The commands the v7 lines use.
+COMMANDS = [
+    "for",
+    "foreach",
+    "queue simple add",
+    "ip arp find",
+    "ip arp add",
+    "interface ethernet find",
+    "interface ethernet set",
+    "ip firewall nat add",
+    "ip route add",
+]
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit("usage: make-command-tree-extract.py INSPECT_JSON > EXTRACT")
+    with open(sys.argv[1], encoding="utf-8") as f:
+        tree = json.load(f)
+    print("# RouterOS 7.24 command tree, reduced to the commands Quendrel's v7 lines use.")
+    print("# Made by tests/v7/make-command-tree-extract.py; see tests/v7/PROVENANCE.md.")
+    print("# menu... command: parameter...")
+    for command in COMMANDS:
+        node = tree
+        words = command.split()
+        for depth, word in enumerate(words):
+            node = node[word]
+            expected = ("cmd",) if depth == len(words) - 1 else ("dir", "path")
+            if node.get("_type") not in expected:
+                sys.exit(f"{command}: '{word}' is a {node.get('_type')}, not {expected}")
+        args = sorted(k for k, v in node.items() if isinstance(v, dict) and v.get("_type") == "arg")
+        print(f"{command}: {' '.join(args)}")
+
+
+if __name__ == "__main__":
+    main()
