@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Subcommand.h"
+
+// The subcommands that print one RouterOS console line, each the line of one of
+// the window's buttons. Options are the window's fields, with its default texts.
+namespace quendrel::cli {
+
+Subcommand AddQueueCommand(CLI::App &program);
+Subcommand AddArpCommand(CLI::App &program);
+Subcommand AddMacCommand(CLI::App &program);
+Subcommand AddNatCommand(CLI::App &program);
+
+} // namespace quendrel::cli

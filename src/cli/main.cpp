@@ -1,0 +1,45 @@
+#include "ArgumentParsing.h"
+#include "ConsoleOutput.h"
+#include "ExitStatus.h"
+#include "LineCommands.h"
+#include "ProjectInfo.h"
+#include "RoutesCommand.h"
+#include "Subcommand.h"
+
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <exception>
+#include <string>
+#include <vector>
+
+using namespace quendrel::cli;
+
+int main(int argc, char **argv) {
+    // Writing past a file-size limit must fail with an error we can report,
+    // not kill the program with nothing said.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    CLI::App program("Writes MikroTik RouterOS console lines, the same as the Quendrel window, to standard output.",
+                     kCliName);
+    program.set_version_flag("--version", std::string(kCliName) + " " + quendrel::kVersion,
+                             "Print the version and exit");
+    program.require_subcommand(1);
+    // As with getopt tools, a repeated option takes its last value, so a
+    // script can append an override to a stored command line.
+    program.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    const std::vector<Subcommand> subcommands = {AddQueueCommand(program), AddArpCommand(program),
+                                                 AddMacCommand(program), AddNatCommand(program),
+                                                 AddRoutesCommand(program)};
+
+    if (const auto status = ParseCommandLine(program, argc, argv)) return *status;
+    try {
+        for (const auto &subcommand : subcommands) {
+            if (subcommand.command->parsed()) return subcommand.run();
+        }
+        ReportError("no command was chosen");
+    } catch (const std::exception &error) {
+        ReportError(error.what());
+    }
+    return kExitFailure;
+}
