@@ -1,0 +1,191 @@
+#include "CliRunner.h"
+#include "ProjectInfo.h"
+#include "RouteScript.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <unistd.h>
+
+using namespace quendrel;
+using quendrel::cli_test::RunCli;
+using quendrel::cli_test::RunProgram;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kPlaceholderUtf8 = "网通网关";
+
+std::string ReadFile(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteFile(const fs::path &path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::set<std::string> Entries(const fs::path &dir) {
+    std::set<std::string> names;
+    for (const auto &entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::size_t Count(std::string_view text, std::string_view piece) {
+    std::size_t count = 0;
+    for (auto pos = text.find(piece); pos != std::string_view::npos; pos = text.find(piece, pos + piece.size())) {
+        ++count;
+    }
+    return count;
+}
+
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+    for (auto pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size())) {
+        text.replace(pos, from.size(), to);
+    }
+    return text;
+}
+
+class RoutesCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quendrel-cli-routes-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // The system's own conversion, by the iconv program, as a reference.
+    std::string IconvToUtf8(std::string_view cp936) {
+        const fs::path input = dir_ / "reference-input";
+        WriteFile(input, cp936);
+        const auto run = RunProgram("/usr/bin/iconv", {"-f", "CP936", "-t", "UTF-8", input.string()});
+        fs::remove(input);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return run.out;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(RoutesCommandTest, StandardOutputCarriesTheStoredScript) {
+    for (const auto &arguments : std::vector<std::vector<std::string>>{
+             {"routes"}, {"routes", "--encoding", "cp936"}, {"routes", "--encoding=GBK"}}) {
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        const auto run = RunCli(arguments);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(run.out == RouteScript()) << "the script differs from the stored one";
+    }
+}
+
+TEST_F(RoutesCommandTest, OutputFileIsTheStoredScriptAndReplacesAnOldOne) {
+    const fs::path file = dir_ / "cnc.rsc";
+    WriteFile(file, "an older script\r\n");
+    for (const auto &option : {std::string("-o"), std::string("--output")}) {
+        SCOPED_TRACE(option);
+        const auto run = RunCli({"routes", option, file.string()});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(ReadFile(file) == RouteScript()) << "the file differs from the stored script";
+        EXPECT_EQ(Entries(dir_), std::set<std::string>{"cnc.rsc"});
+    }
+}
+
+TEST_F(RoutesCommandTest, FailedOutputFileLeavesNothingBehind) {
+    WriteFile(dir_ / "plain-file", "x");
+    const struct {
+        fs::path path;
+        int error;
+    } cases[] = {
+        {dir_ / "missing-directory" / "cnc.rsc", ENOENT},
+        {dir_ / "plain-file" / "cnc.rsc", ENOTDIR},
+        {dir_, EISDIR},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto run = RunCli({"routes", "-o", c.path.string()});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "quendrel-cli: cannot write '" + c.path.string() + "': " + std::strerror(c.error) + "\n");
+        EXPECT_EQ(Entries(dir_), std::set<std::string>{"plain-file"});
+        EXPECT_EQ(ReadFile(dir_ / "plain-file"), "x");
+    }
+}
+
+// Past a file-size limit the write fails with an error (SIGXFSZ is ignored),
+// and the old file is left as it was.
+TEST_F(RoutesCommandTest, FileSizeLimitIsReportedAndKeepsTheOldFile) {
+    const fs::path file = dir_ / "cnc.rsc";
+    WriteFile(file, "an older script\r\n");
+    cli_test::RunSettings limited;
+    limited.fileSizeLimit = 4096;
+    const auto run = RunCli({"routes", "-o", file.string()}, limited);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "quendrel-cli: cannot write '" + file.string() + "': " + std::strerror(EFBIG) + "\n");
+    EXPECT_EQ(ReadFile(file), "an older script\r\n");
+    EXPECT_EQ(Entries(dir_), std::set<std::string>{"cnc.rsc"});
+}
+
+TEST_F(RoutesCommandTest, GatewayReplacesEveryPlaceholder) {
+    const std::string longestName(64, 'e');
+    for (const std::string gateway : {"10.0.0.1", "0.0.0.0", "255.255.255.255", "ether1", "pppoe-out1", "bridge_lan.10",
+                                      "1.2.3.4a", longestName.c_str()}) {
+        SCOPED_TRACE(gateway);
+        const auto run = RunCli({"routes", "--gateway", gateway});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(Count(run.out, kGatewayPlaceholder), 0u);
+        EXPECT_EQ(Count(run.out, " gateway=" + gateway + " check-gateway=ping \\ \r\n"), 313u);
+        EXPECT_TRUE(run.out == ReplaceAll(std::string(RouteScript()), kGatewayPlaceholder, gateway))
+            << "only the placeholders may change";
+    }
+}
+
+TEST_F(RoutesCommandTest, BadGatewayIsAUsageErrorAndWritesNothing) {
+    const fs::path file = dir_ / "cnc.rsc";
+    const std::string tooLongName(65, 'e');
+    for (const std::string gateway :
+         {"1.2.3", "256.1.1.1", "a b", "x;/system reset", "", "1.2.3.4/24", "1.2.3.4.5", "010.0.0.1", "1.2.3.04",
+          "+1.2.3.4", " 1.2.3.4", "1.2.3.4 ", "1..3.4", ".1.2.3", "1234", "ether1\n", "网关", tooLongName.c_str()}) {
+        SCOPED_TRACE(testing::PrintToString(gateway));
+        const auto run = RunCli({"routes", "--gateway", gateway, "-o", file.string()});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(run.err.starts_with("quendrel-cli: --gateway: ")) << run.err;
+        EXPECT_NE(run.err.find("quendrel-cli routes --help"), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(file));
+    }
+}
+
+TEST_F(RoutesCommandTest, Utf8EncodingMatchesIconv) {
+    const std::string firstLine = std::string("# 更新日期:2008-12-30 ") + kMakerName + " " + kHomePage + "/\r\n";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string script;
+    } cases[] = {
+        {{"routes", "--encoding", "utf-8"}, std::string(RouteScript())},
+        {{"routes", "--encoding=UTF8", "--gateway", "10.0.0.1"},
+         ReplaceAll(std::string(RouteScript()), kGatewayPlaceholder, "10.0.0.1")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const auto run = RunCli(c.arguments);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(run.out == IconvToUtf8(c.script)) << "differs from iconv's conversion";
+        EXPECT_TRUE(run.out.starts_with(firstLine)) << run.out.substr(0, 80);
+    }
+    EXPECT_EQ(Count(RunCli({"routes", "--encoding", "Utf-8"}).out, kPlaceholderUtf8), 313u);
+
+    const fs::path file = dir_ / "cnc-utf8.rsc";
+    EXPECT_EQ(RunCli({"routes", "--encoding", "utf8", "-o", file.string()}).status, 0);
+    EXPECT_TRUE(ReadFile(file) == IconvToUtf8(RouteScript())) << "the UTF-8 file differs from iconv's conversion";
+}
+
+} // namespace
