@@ -1,0 +1,302 @@
+#include "Unit1.h"
+
+#include "platform/ApplicationSetup.h"
+#include "platform/DesktopPlacement.h"
+#include "platform/ErrorReport.h"
+#include "platform/MessageBoxes.h"
+#include "platform/SkinData.h"
+
+#include "CommandBuilders.h"
+#include "ProjectInfo.h"
+#include "RouteExport.h"
+#include "ScriptInputs.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocumentFragment>
+#include <QUrl>
+
+namespace quendrel {
+
+namespace {
+
+constexpr int kDesignFontPixels = 11;
+constexpr int kSkinExemptTag = 99;
+
+QString FromUtf8(const std::string &text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The builders take the field texts as the bytes the user's text encodes to.
+std::string FieldText(const QLineEdit *field) {
+    return field->text().toUtf8().toStdString();
+}
+
+QFont TahomaFont() {
+    return platform::DesignFont(QStringLiteral("Tahoma"), kDesignFontPixels);
+}
+
+template <typename Control>
+Control *Place(Control *control, const char *name, const QRect &geometry) {
+    control->setObjectName(QString::fromLatin1(name));
+    control->move(geometry.topLeft());
+    control->setFixedSize(geometry.size());
+    return control;
+}
+
+QLabel *AddLabel(QWidget *parent, const char *name, const QRect &geometry, const QString &caption) {
+    auto *label = Place(new QLabel(caption, parent), name, geometry);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QLineEdit *AddEdit(QWidget *parent, const char *name, const QRect &geometry, const std::string &text) {
+    auto *edit = Place(new QLineEdit(FromUtf8(text), parent), name, geometry);
+    // Show a text too long for its field from its start, not its end.
+    edit->setCursorPosition(0);
+    return edit;
+}
+
+QPushButton *AddButton(QWidget *parent, const char *name, const QRect &geometry, const QString &caption) {
+    auto *button = Place(new QPushButton(caption, parent), name, geometry);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QGroupBox *AddGroupBox(QWidget *parent, const char *name, const QRect &geometry, const QString &caption) {
+    auto *box = Place(new QGroupBox(caption, parent), name, geometry);
+    box->setFont(TahomaFont());
+    box->setFocusPolicy(Qt::NoFocus);
+    return box;
+}
+
+// Shows the outcome of the route export in message boxes over the window.
+class WindowExportReport final : public ExportReport {
+public:
+    explicit WindowExportReport(QWidget *owner) : owner_(owner) {}
+
+    void Succeeded(const std::string &text, const std::string &caption) override {
+        platform::ShowMessage(owner_, FromUtf8(text), FromUtf8(caption));
+    }
+
+    void Failed(const std::string &text, const std::string &caption) override {
+        platform::ShowStopMessage(owner_, FromUtf8(text), FromUtf8(caption));
+    }
+
+private:
+    QWidget *owner_;
+};
+
+} // namespace
+
+QString AboutText() {
+    return QStringLiteral("本程序适合ROS老手辅助使用") + QStringLiteral("\n\r") + QStringLiteral("程序制作 ") +
+           QString::fromUtf8(kAuthorContact);
+}
+
+TForm1::TForm1(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(kMakerName), QString::fromUtf8(kProgramName),
+                                                   QString::fromUtf8(kHomePage)));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(447, 244);
+    setFont(platform::DesignFont(QStringLiteral("MS Sans Serif"), kDesignFontPixels));
+    QPalette buttonFace = palette();
+    buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
+    setPalette(buttonFace);
+    setAutoFillBackground(true);
+
+    Memo1 = Place(new QPlainTextEdit(QStringLiteral("Memo1"), this), "Memo1", {8, 160, 433, 81});
+    Memo1->setFont(TahomaFont());
+    Memo1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab moves on to the next control, as in every other field of the window.
+    Memo1->setTabChangesFocus(true);
+
+    CreateBandwidthGroup();
+    Button2 = AddButton(this, "Button2", {232, 14, 209, 24}, QStringLiteral("批量MAC绑定"));
+    Button2->setFont(TahomaFont());
+    CreateMacGroup();
+    CreatePortMappingGroup();
+    Button5 = AddButton(this, "Button5", {232, 129, 209, 22}, QStringLiteral("生成最新路由表"));
+    CreatePopupMenu();
+    SetTabOrder();
+    ConnectHandlers();
+
+    SkinData1 = new platform::SkinData(this);
+    SkinData1->setObjectName(QStringLiteral("SkinData1"));
+    SkinData1->SetDisableTag(kSkinExemptTag);
+    SkinData1->SetSkinStore(QStringLiteral("(Good)"));
+    SkinData1->SetActive(true);
+
+    FormCreate();
+}
+
+void TForm1::CreateBandwidthGroup() {
+    const ScriptInputs defaults;
+    GroupBox1 = AddGroupBox(this, "GroupBox1", {8, 8, 217, 89}, QStringLiteral("限速"));
+    QPalette black = GroupBox1->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    GroupBox1->setPalette(black);
+
+    Label1 = AddLabel(GroupBox1, "Label1", {8, 16, 41, 17}, QStringLiteral("IP前奏"));
+    Label2 = AddLabel(GroupBox1, "Label2", {128, 16, 41, 17}, QStringLiteral("PC前奏"));
+    Label3 = AddLabel(GroupBox1, "Label3", {8, 40, 41, 17}, QStringLiteral("数   量"));
+    Label4 = AddLabel(GroupBox1, "Label4", {80, 40, 17, 17}, QStringLiteral("→"));
+    Label6 = AddLabel(GroupBox1, "Label6", {8, 64, 49, 17}, QStringLiteral("下载(K)"));
+    Label7 = AddLabel(GroupBox1, "Label7", {126, 64, 44, 17}, QStringLiteral("上传(K)"));
+    ip = AddEdit(GroupBox1, "ip", {57, 13, 65, 18}, defaults.ip);
+    pc = AddEdit(GroupBox1, "pc", {171, 14, 41, 18}, defaults.pc);
+    startip = AddEdit(GroupBox1, "startip", {57, 38, 22, 18}, defaults.startip);
+    endip = AddEdit(GroupBox1, "endip", {96, 39, 25, 18}, defaults.endip);
+    down = AddEdit(GroupBox1, "down", {57, 61, 66, 18}, defaults.down);
+    up = AddEdit(GroupBox1, "up", {170, 62, 41, 18}, defaults.up);
+    Button1 = AddButton(GroupBox1, "Button1", {171, 36, 41, 21}, QStringLiteral("生成"));
+}
+
+void TForm1::CreateMacGroup() {
+    const ScriptInputs defaults;
+    GroupBox2 = AddGroupBox(this, "GroupBox2", {8, 96, 217, 57}, QStringLiteral("MAC"));
+    Label5 = AddLabel(GroupBox2, "Label5", {8, 16, 65, 17}, QStringLiteral("更改网卡"));
+    Label8 = AddLabel(GroupBox2, "Label8", {8, 35, 65, 17}, QStringLiteral("MAC  地址"));
+    lan = AddEdit(GroupBox2, "lan", {67, 13, 106, 18}, defaults.lan);
+    mac = AddEdit(GroupBox2, "mac", {67, 32, 106, 18}, defaults.mac);
+    Button3 = AddButton(GroupBox2, "Button3", {176, 13, 33, 37}, QStringLiteral("GO"));
+}
+
+void TForm1::CreatePortMappingGroup() {
+    const ScriptInputs defaults;
+    GroupBox3 = AddGroupBox(this, "GroupBox3", {232, 39, 209, 89}, QStringLiteral("端口映射"));
+    Label9 = AddLabel(GroupBox3, "Label9", {16, 16, 33, 17}, QStringLiteral("外网"));
+    Label12 = AddLabel(GroupBox3, "Label12", {16, 40, 33, 17}, QStringLiteral("内网"));
+    Label13 = AddLabel(GroupBox3, "Label13", {16, 67, 33, 17}, QStringLiteral("协议"));
+    Label13->setFont(TahomaFont());
+    wip = AddEdit(GroupBox3, "wip", {53, 15, 92, 18}, defaults.wip);
+    wport = AddEdit(GroupBox3, "wport", {152, 16, 37, 18}, defaults.wport);
+    nip = AddEdit(GroupBox3, "nip", {54, 40, 92, 18}, defaults.nip);
+    nport = AddEdit(GroupBox3, "nport", {152, 40, 37, 18}, defaults.nport);
+    tcp = AddEdit(GroupBox3, "tcp", {54, 64, 29, 18}, defaults.tcp);
+    Button4 = AddButton(GroupBox3, "Button4", {88, 64, 101, 19}, QStringLiteral("生成"));
+}
+
+void TForm1::CreatePopupMenu() {
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    N1 = PopupMenu1->addAction(QStringLiteral("复制"));
+    N1->setObjectName(QStringLiteral("N1"));
+    N2 = PopupMenu1->addAction(QStringLiteral("关于"));
+    N2->setObjectName(QStringLiteral("N2"));
+    N3 = PopupMenu1->addAction(QStringLiteral("主页"));
+    N3->setObjectName(QStringLiteral("N3"));
+
+    // The pane shows this menu instead of the editor's own one.
+    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Memo1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &position) { PopupMenu1->popup(Memo1->viewport()->mapToGlobal(position)); });
+}
+
+void TForm1::SetTabOrder() {
+    const QWidget *const chain[] = {Memo1, ip,  pc,  startip, endip, down,  up,  Button1, Button2, lan,
+                                    mac,   Button3, wip, wport, nip, nport, tcp, Button4, Button5};
+    for (std::size_t i = 1; i < std::size(chain); ++i) {
+        setTabOrder(const_cast<QWidget *>(chain[i - 1]), const_cast<QWidget *>(chain[i]));
+    }
+}
+
+void TForm1::ConnectHandlers() {
+    const auto wire = [this](auto *sender, auto signal, void (TForm1::*handler)()) {
+        connect(sender, signal, this, [this, handler] { platform::RunHandler(this, [this, handler] { (this->*handler)(); }); });
+    };
+    wire(Button1, &QPushButton::clicked, &TForm1::Button1Click);
+    wire(Button2, &QPushButton::clicked, &TForm1::Button2Click);
+    wire(Button3, &QPushButton::clicked, &TForm1::Button3Click);
+    wire(Button4, &QPushButton::clicked, &TForm1::Button4Click);
+    wire(Button5, &QPushButton::clicked, &TForm1::Button5Click);
+    wire(N1, &QAction::triggered, &TForm1::N1Click);
+    wire(N2, &QAction::triggered, &TForm1::N2Click);
+    wire(N3, &QAction::triggered, &TForm1::N3Click);
+}
+
+void TForm1::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (!placedOnce_) {
+        placedOnce_ = true;
+        platform::CentreOnDesktop(this);
+    }
+}
+
+void TForm1::SetOutput(const std::string &line) {
+    Memo1->setPlainText(FromUtf8(line));
+}
+
+void TForm1::FormCreate() {
+    Memo1->clear();
+}
+
+void TForm1::Button1Click() {
+    // Emptied first, so that a rejected bandwidth figure leaves no stale line.
+    Memo1->clear();
+    const std::string startipText = FieldText(startip);
+    const std::string endipText = FieldText(endip);
+    const std::string pcText = FieldText(pc);
+    const std::string ipText = FieldText(ip);
+    const std::string downText = FieldText(down);
+    const std::string upText = FieldText(up);
+    SetOutput(BuildQueueLoop(startipText, endipText, pcText, ipText, downText, upText));
+}
+
+void TForm1::Button2Click() {
+    SetOutput(BuildArpBinding());
+}
+
+void TForm1::Button3Click() {
+    const std::string lanText = FieldText(lan);
+    const std::string macText = FieldText(mac);
+    SetOutput(BuildMacChange(lanText, macText));
+}
+
+void TForm1::Button4Click() {
+    const std::string wipText = FieldText(wip);
+    const std::string tcpText = FieldText(tcp);
+    const std::string wportText = FieldText(wport);
+    const std::string nipText = FieldText(nip);
+    const std::string nportText = FieldText(nport);
+    SetOutput(BuildPortMapping(wipText, tcpText, wportText, nipText, nportText));
+}
+
+void TForm1::Button5Click() {
+    WindowExportReport report(this);
+    ExportRouteTable(report);
+}
+
+void TForm1::N1Click() {
+    Memo1->selectAll();
+    // Raw text, so that no character is changed on its way out; only the
+    // editor's paragraph mark goes back to the line feed it stands for.
+    QString selected = Memo1->textCursor().selection().toRawText();
+    selected.replace(QChar::ParagraphSeparator, u'\n');
+    QGuiApplication::clipboard()->setText(selected);
+    platform::ShowMessage(this, QStringLiteral("复制成功"), QString::fromUtf8(kNoticeCaption));
+}
+
+void TForm1::N2Click() {
+    platform::ShowMessage(this, AboutText(), QStringLiteral("提示"));
+}
+
+void TForm1::N3Click() {
+    // Nothing is reported when no browser can be started.
+    QDesktopServices::openUrl(QUrl(QString::fromUtf8(kHomePage)));
+}
+
+} // namespace quendrel

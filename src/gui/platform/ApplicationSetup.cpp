@@ -1,0 +1,38 @@
+#include "ApplicationSetup.h"
+
+#include <QApplication>
+#include <QIcon>
+
+namespace quendrel::platform {
+
+namespace {
+
+constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (int size : kIconSizes) {
+        icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/quendrel.png").arg(size), QSize(size, size));
+    }
+    return icon;
+}
+
+} // namespace
+
+void PrepareApplication(QApplication &application) {
+    application.setWindowIcon(ProgramIcon());
+    // The set-up installs this font: a narrow sans serif for Latin text, close
+    // to the design fonts, that has every Chinese character too, so that no
+    // text depends on what the system happens to fall back to.
+    const QStringList substitutes{QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("DejaVu Sans")};
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"), substitutes);
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), substitutes);
+}
+
+QFont DesignFont(const QString &family, int pixelSize) {
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+} // namespace quendrel::platform
