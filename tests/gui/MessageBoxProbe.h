@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QTimer>
+
+// What a modal message box showed.
+struct SeenMessageBox {
+    bool shown = false;
+    QString text;
+    QString caption;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttonCount = 0;
+    bool hasOk = false;
+};
+
+// Watches for the next modal message box, records what it shows and closes
+// it, so that the action that opened it returns. Create it before the action;
+// checks belong after the action, never inside the box's event loop.
+class MessageBoxProbe {
+public:
+    explicit MessageBoxProbe(int patienceMs = 5000);
+    ~MessageBoxProbe();
+    MessageBoxProbe(const MessageBoxProbe &) = delete;
+    MessageBoxProbe &operator=(const MessageBoxProbe &) = delete;
+
+    const SeenMessageBox &Seen() const { return seen_; }
+
+private:
+    void Look();
+
+    QTimer timer_;
+    int triesLeft_;
+    SeenMessageBox seen_;
+};
