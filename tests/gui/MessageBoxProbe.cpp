@@ -2,9 +2,24 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QTest>
 
 namespace {
 constexpr int kPollMs = 10;
+}
+
+SeenMessageBox OkBox(const QString &text, const QString &caption, QMessageBox::Icon icon) {
+    return {true, text, caption, icon, 1, true};
+}
+
+char *toString(const SeenMessageBox &box) {
+    if (!box.shown) return qstrdup("no message box");
+    const QString description = QStringLiteral("box \"%1\" captioned \"%2\", icon %3, %4 button(s)%5")
+                                    .arg(box.text, box.caption)
+                                    .arg(static_cast<int>(box.icon))
+                                    .arg(box.buttonCount)
+                                    .arg(box.hasOk ? QStringLiteral(" with OK") : QString());
+    return qstrdup(description.toUtf8().constData());
 }
 
 MessageBoxProbe::MessageBoxProbe(int patienceMs) : triesLeft_(patienceMs / kPollMs) {

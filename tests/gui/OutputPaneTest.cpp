@@ -83,12 +83,7 @@ void OutputPaneTest::copyPutsTheWholeTextOnTheClipboard() {
     {
         MessageBoxProbe probe;
         Trigger("N1");
-        QVERIFY(probe.Seen().shown);
-        QCOMPARE(probe.Seen().text, QStringLiteral("复制成功"));
-        QCOMPARE(probe.Seen().caption, QStringLiteral("系统提示"));
-        QCOMPARE(probe.Seen().icon, QMessageBox::NoIcon);
-        QCOMPARE(probe.Seen().buttonCount, 1);
-        QVERIFY(probe.Seen().hasOk);
+        QCOMPARE(probe.Seen(), OkBox(QStringLiteral("复制成功"), QStringLiteral("系统提示"), QMessageBox::NoIcon));
     }
     QCOMPARE(clipboard->text(), paneText);
 }
@@ -118,13 +113,9 @@ void OutputPaneTest::aboutShowsTheMakerOnASecondLine() {
 
     MessageBoxProbe probe;
     Trigger("N2");
-    QVERIFY(probe.Seen().shown);
     // The LF CR break shows as one: two lines, no empty one between.
-    QCOMPARE(probe.Seen().text, QStringLiteral("本程序适合ROS老手辅助使用\n程序制作 ") + contact);
-    QCOMPARE(probe.Seen().caption, QStringLiteral("提示"));
-    QCOMPARE(probe.Seen().icon, QMessageBox::NoIcon);
-    QCOMPARE(probe.Seen().buttonCount, 1);
-    QVERIFY(probe.Seen().hasOk);
+    QCOMPARE(probe.Seen(), OkBox(QStringLiteral("本程序适合ROS老手辅助使用\n程序制作 ") + contact,
+                                 QStringLiteral("提示"), QMessageBox::NoIcon));
 }
 
 void OutputPaneTest::homePageGoesToTheUrlHandlerSilently() {

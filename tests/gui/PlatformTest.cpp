@@ -152,12 +152,8 @@ void PlatformTest::escapingErrorIsReportedAndTheProgramGoesOn() {
             throw 42;
         });
         after = true;
-        QVERIFY(probe.Seen().shown);
-        QCOMPARE(probe.Seen().text, shown);
-        QCOMPARE(probe.Seen().caption, QStringLiteral("test_platform")); // the executable's name
-        QCOMPARE(probe.Seen().icon, QMessageBox::Critical);
-        QCOMPARE(probe.Seen().buttonCount, 1);
-        QVERIFY(probe.Seen().hasOk);
+        // Captioned with the executable's name.
+        QCOMPARE(probe.Seen(), OkBox(shown, QStringLiteral("test_platform"), QMessageBox::Critical));
     }
     QVERIFY(after);
 }

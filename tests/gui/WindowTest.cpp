@@ -253,12 +253,8 @@ void WindowTest::rejectedBandwidthIsReportedAndLeavesTheOutputEmpty() {
     {
         MessageBoxProbe probe;
         window_.Click("Button1");
-        QVERIFY(probe.Seen().shown);
-        QCOMPARE(probe.Seen().text, report);
-        QCOMPARE(probe.Seen().caption, QStringLiteral("test_window")); // the executable's name
-        QCOMPARE(probe.Seen().icon, QMessageBox::Critical);
-        QCOMPARE(probe.Seen().buttonCount, 1);
-        QVERIFY(probe.Seen().hasOk);
+        // Captioned with the executable's name.
+        QCOMPARE(probe.Seen(), OkBox(report, QStringLiteral("test_window"), QMessageBox::Critical));
     }
     QVERIFY(window_.MemoText().isEmpty());
 
@@ -277,12 +273,8 @@ void WindowTest::routeTableIsWrittenBesideTheExecutable() {
     for (int run = 0; run < 2; ++run) { // the second export replaces the first
         MessageBoxProbe probe;
         window_.Click("Button5");
-        QVERIFY(probe.Seen().shown);
-        QCOMPARE(probe.Seen().text, QStringLiteral("生成成功!生成于目录下的 cnc.rsc"));
-        QCOMPARE(probe.Seen().caption, QStringLiteral("系统提示"));
-        QCOMPARE(probe.Seen().icon, QMessageBox::NoIcon);
-        QCOMPARE(probe.Seen().buttonCount, 1);
-        QVERIFY(probe.Seen().hasOk);
+        QCOMPARE(probe.Seen(), OkBox(QStringLiteral("生成成功!生成于目录下的 cnc.rsc"), QStringLiteral("系统提示"),
+                                     QMessageBox::NoIcon));
 
         QFile written(path);
         QVERIFY(written.open(QIODevice::ReadOnly));
@@ -304,12 +296,9 @@ void WindowTest::routeTableFailureIsReported() {
     {
         MessageBoxProbe probe;
         window_.Click("Button5");
-        QVERIFY(probe.Seen().shown);
-        QVERIFY2(probe.Seen().text.startsWith(QStringLiteral("生成失败")), qPrintable(probe.Seen().text));
-        QVERIFY2(probe.Seen().text.contains(path), qPrintable(probe.Seen().text));
-        QCOMPARE(probe.Seen().caption, QStringLiteral("系统提示"));
-        QCOMPARE(probe.Seen().icon, QMessageBox::Critical);
-        QCOMPARE(probe.Seen().buttonCount, 1);
+        const QString text = probe.Seen().text;
+        QVERIFY2(text.startsWith(QStringLiteral("生成失败")) && text.contains(path), qPrintable(text));
+        QCOMPARE(probe.Seen(), OkBox(text, QStringLiteral("系统提示"), QMessageBox::Critical));
     }
     QCOMPARE(window_.MemoText(), kMacChange);
     QVERIFY(QDir().rmdir(path));
