@@ -5,6 +5,8 @@
 #include "ExitStatus.h"
 #include "RouteScript.h"
 #include "RouteScriptRewrite.h"
+#include "RouterOsV7.h"
+#include "SyntaxOption.h"
 
 #include <CLI/CLI.hpp>
 
@@ -39,6 +41,7 @@ struct RoutesOptions {
     std::string output;
     std::string gateway;
     std::string encoding = "cp936";
+    std::string syntax;
     CLI::Option *outputOption = nullptr;
     CLI::Option *gatewayOption = nullptr;
 };
@@ -56,7 +59,8 @@ const CLI::Validator kEncodingValidator(
 
 // The script as asked for, or nullopt after reporting why it cannot be made.
 std::optional<std::string> RewrittenScript(const RoutesOptions &options) {
-    std::string script(RouteScript());
+    std::string script =
+        SyntaxNamed(options.syntax) == Syntax::V7 ? v7::BuildRouteScript() : std::string(RouteScript());
     if (*options.gatewayOption) script = ReplaceGatewayPlaceholder(script, options.gateway);
     if (EncodingNamed(options.encoding) == ScriptEncoding::Utf8) {
         try {
@@ -105,6 +109,7 @@ Subcommand AddRoutesCommand(CLI::App &program) {
         ->type_name("NAME")
         ->capture_default_str()
         ->check(kEncodingValidator);
+    AddSyntaxOption(*command, options->syntax);
     return {command, [options] { return RunRoutes(*options); }};
 }
 
