@@ -1,6 +1,7 @@
 #include "RouterOsLineChecker.h"
 
 #include <set>
+#include <utility>
 
 namespace quendrel::v7test {
 
@@ -18,6 +19,13 @@ bool IsNameChar(char c) {
 }
 bool IsCapitalHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 int CapitalHexValue(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
+
+// The console's one-letter escapes in a string: what follows the backslash,
+// and the byte it stands for.
+constexpr std::pair<char, char> kEscapes[] = {
+    {'"', '"'},  {'\\', '\\'}, {'$', '$'},  {'?', '?'},  {'n', '\n'}, {'r', '\r'},
+    {'t', '\t'}, {'_', ' '},   {'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'v', '\v'},
+};
 
 std::string Hex(unsigned char byte) {
     constexpr char kDigits[] = "0123456789ABCDEF";
@@ -252,39 +260,11 @@ private:
             return;
         }
         const char e = text_[pos_++];
-        switch (e) {
-        case '"':
-        case '\\':
-        case '$':
-        case '?':
-            value.push_back(e);
-            return;
-        case 'n':
-            value.push_back('\n');
-            return;
-        case 'r':
-            value.push_back('\r');
-            return;
-        case 't':
-            value.push_back('\t');
-            return;
-        case '_':
-            value.push_back(' ');
-            return;
-        case 'a':
-            value.push_back('\a');
-            return;
-        case 'b':
-            value.push_back('\b');
-            return;
-        case 'f':
-            value.push_back('\f');
-            return;
-        case 'v':
-            value.push_back('\v');
-            return;
-        default:
-            break;
+        for (const auto &[written, meant] : kEscapes) {
+            if (e == written) {
+                value.push_back(meant);
+                return;
+            }
         }
         if (IsCapitalHex(e) && IsCapitalHex(Peek())) {
             const char low = text_[pos_++];
