@@ -10,7 +10,9 @@
 #include "platform/MessageBoxes.h"
 #include "platform/SkinData.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -69,6 +71,7 @@ private slots:
     void escapingErrorIsReportedAndTheProgramGoesOn_data();
     void escapingErrorIsReportedAndTheProgramGoesOn();
     void handlerWithoutErrorShowsNothing();
+    void ctrlCCopiesTheWholeBox();
     void desktopCentre_data();
     void desktopCentre();
     void skinSparesControlsWithTheDisableTag();
@@ -166,6 +169,33 @@ void PlatformTest::handlerWithoutErrorShowsNothing() {
     QTest::qWait(200);
     QVERIFY(ran);
     QVERIFY(!probe.Seen().shown);
+}
+
+void PlatformTest::ctrlCCopiesTheWholeBox() {
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QString copied;
+    bool boxSeen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) return;
+        poll.stop();
+        boxSeen = true;
+        // Where a user's key press goes: the focused button, which leaves it to the box.
+        QWidget *focused = box->focusWidget();
+        QTest::keyClick(focused ? focused : box, Qt::Key_C, Qt::ControlModifier);
+        copied = QGuiApplication::clipboard()->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start();
+    quendrel::platform::ShowStopMessage(nullptr, QStringLiteral("生成失败!无法写入 /x/cnc.rsc\nFile too large"),
+                                        QStringLiteral("系统提示"));
+    QVERIFY(boxSeen);
+    QCOMPARE(copied, QStringLiteral("---------------------------\n系统提示\n"
+                                    "---------------------------\n生成失败!无法写入 /x/cnc.rsc\nFile too large\n"
+                                    "---------------------------\nOK\n"
+                                    "---------------------------\n"));
 }
 
 void PlatformTest::desktopCentre_data() {

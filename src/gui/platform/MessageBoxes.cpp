@@ -1,5 +1,9 @@
 #include "MessageBoxes.h"
 
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 
 namespace quendrel::platform {
@@ -10,8 +14,28 @@ bool IsLineEnd(QChar c) {
     return c == u'\n' || c == u'\r';
 }
 
+// Ctrl+C copies the whole box as plain text, as the boxes of the platform the
+// program comes from do (Qt does it on Windows only): a user can then paste an
+// error report rather than retype it.
+class CopyableMessageBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override {
+        if (!event->matches(QKeySequence::Copy)) {
+            QMessageBox::keyPressEvent(event);
+            return;
+        }
+        QStringList buttonTexts;
+        for (const QAbstractButton *button : buttons()) buttonTexts << button->text().remove(u'&');
+        QGuiApplication::clipboard()->setText(CopiedBoxText(windowTitle(), text(), buttonTexts));
+        event->accept();
+    }
+};
+
 void ShowBox(QWidget *owner, QMessageBox::Icon icon, const QString &text, const QString &caption) {
-    QMessageBox box(icon, caption, DisplayedText(text), QMessageBox::Ok, owner);
+    CopyableMessageBox box(icon, caption, DisplayedText(text), QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -33,6 +57,11 @@ QString DisplayedText(const QString &text) {
         if (i + 1 < text.size() && IsLineEnd(text[i + 1]) && text[i + 1] != c) ++i;
     }
     return shown;
+}
+
+QString CopiedBoxText(const QString &caption, const QString &text, const QStringList &buttonTexts) {
+    const QString rule = QStringLiteral("---------------------------\n");
+    return rule + caption + u'\n' + rule + text + u'\n' + rule + buttonTexts.join(QStringLiteral("   ")) + u'\n' + rule;
 }
 
 void ShowMessage(QWidget *owner, const QString &text, const QString &caption) {

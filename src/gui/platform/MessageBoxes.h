@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -14,6 +15,11 @@ namespace quendrel::platform {
 // A message's text as the box lays it out: each line break, whether written
 // CR LF, LF CR, LF or CR, starts one new line ("a\n\rb" is two lines).
 QString DisplayedText(const QString &text);
+
+// What Ctrl+C in a box puts on the clipboard: caption, shown text and button
+// texts, each followed by a line break and a rule of 27 hyphens, the first
+// also led by one.
+QString CopiedBoxText(const QString &caption, const QString &text, const QStringList &buttonTexts);
 
 // The program's own notices: no icon.
 void ShowMessage(QWidget *owner, const QString &text, const QString &caption);
