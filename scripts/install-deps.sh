@@ -12,8 +12,8 @@ packages=(
   qt6-base-dev libgl-dev fonts-wqy-microhei
   # the command line's option parser
   libcli11-dev
-  # end-to-end tests on a real X display, and the clipboard
-  xvfb xdotool xclip x11-utils imagemagick
+  # end-to-end tests on a real X display, the clipboard, and keys for Chinese text
+  xvfb xdotool xclip x11-utils x11-xserver-utils imagemagick
   # fuzzing and sanitizer runtimes
   clang libclang-rt-14-dev
 )

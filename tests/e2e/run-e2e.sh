@@ -1,0 +1,408 @@
+#!/usr/bin/env bash
+# Drives the Quendrel window the way a user does, on a real X server: types
+# into its fields, clicks its buttons and the output pane's "复制" command,
+# reads the real clipboard, reads message boxes by copying them (Ctrl+C), and
+# checks the route file the program writes beside itself.
+#
+# Usage: run-e2e.sh <quendrel binary> <stored route script cnc.rsc>
+#
+# Every run starts its own Xvfb and copies the program into a fresh
+# temporary directory; both are gone again when the script ends, however it
+# ends. Waits poll for what they wait for, up to a deadline.
+set -euo pipefail
+# Character counts and code points below are of UTF-8 text, whatever the caller's locale.
+export LC_ALL=C.UTF-8
+
+if (($# != 2)); then
+  echo "usage: $0 <quendrel binary> <stored route script>" >&2
+  exit 2
+fi
+readonly binary=$1 stored_script=$2
+for tool in Xvfb xdotool xclip xmodmap prlimit cmp; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/install-deps.sh" >&2; exit 1; }
+done
+[[ -x "$binary" ]] || { echo "$binary is not an executable" >&2; exit 1; }
+[[ -f "$stored_script" ]] || { echo "$stored_script does not exist" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/quendrel-e2e.XXXXXX)
+xvfb_pid=
+app_pid=
+cleanup() {
+  [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+failures=0
+checks=0
+
+fail() {
+  printf 'FAIL: %s\n' "$1" >&2
+  failures=$((failures + 1))
+}
+
+# expect_equal <what> <expected> <seen>
+expect_equal() {
+  checks=$((checks + 1))
+  if [[ "$2" == "$3" ]]; then
+    printf 'ok: %s\n' "$1"
+  else
+    fail "$1"
+    printf '  expected: [%s]\n  seen:     [%s]\n' "$2" "$3" >&2
+  fi
+}
+
+# expect <what> <command...>: the command must succeed.
+expect() {
+  local what=$1
+  shift
+  checks=$((checks + 1))
+  if "$@"; then
+    printf 'ok: %s\n' "$what"
+  else
+    fail "$what"
+  fi
+}
+
+# Stops the run at once: what follows depends on what did not happen.
+give_up() {
+  printf 'FAIL: %s\n' "$1" >&2
+  [[ -f "$work/app.log" ]] && { echo "--- the program's output:" >&2; cat "$work/app.log" >&2; }
+  exit 1
+}
+
+now_ms() {
+  local now=${EPOCHREALTIME/./}
+  echo $((now / 1000))
+}
+
+# wait_until <seconds> <command...>: polls the command until it succeeds.
+wait_until() {
+  local deadline=$(($(now_ms) + $1 * 1000))
+  shift
+  until "$@"; do
+    (($(now_ms) < deadline)) || return 1
+    sleep 0.02
+  done
+}
+
+# --- the X server -----------------------------------------------------------
+
+# Xvfb picks a free display itself and writes its number once it accepts
+# clients.
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display_ready() { grep -qx '[0-9][0-9]*' "$work/display"; }
+wait_until 20 display_ready || { cat "$work/xvfb.log" >&2; give_up "Xvfb did not start"; }
+export DISPLAY=":$(tr -d '\n' <"$work/display")"
+export QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+echo "X server on $DISPLAY"
+
+# Typing a character that no key carries makes xdotool put it on a spare key
+# and take it off again right after, which races the program's reading of the
+# new keyboard map and loses characters now and then. So every non-ASCII
+# character the run types gets a key of its own before the program starts.
+give_keys_to() {
+  local text c code i n=0
+  local -A wanted=()
+  for text in "$@"; do
+    for ((i = 0; i < ${#text}; i++)); do
+      c=${text:i:1}
+      printf -v code '%d' "'$c"
+      ((code > 127)) && wanted[$c]=$code
+    done
+  done
+  local free=()
+  read -r -a free <<<"$(xmodmap -pke | awk 'NF == 3 && $2 > 8 { printf "%s ", $2 }')"
+  ((${#wanted[@]} <= ${#free[@]})) || give_up "the keyboard has too few spare keys for the typed texts"
+  local expressions=()
+  for c in "${!wanted[@]}"; do
+    expressions+=(-e "keycode ${free[n]} = $(printf 'U%04X' "${wanted[$c]}")")
+    n=$((n + 1))
+  done
+  ((${#expressions[@]} == 0)) || xmodmap "${expressions[@]}"
+}
+
+# --- the clipboard ----------------------------------------------------------
+
+clipboard() {
+  local text
+  text=$(xclip -o -selection clipboard 2>/dev/null; printf .) || true
+  printf '%s' "${text%.}"
+}
+
+clipboard_is() { [[ "$(clipboard)" == "$1" ]]; }
+clipboard_is_not() { [[ "$(clipboard)" != "$1" ]]; }
+
+# Puts a text on the clipboard that the program never writes, so that a copy
+# that did not happen cannot pass for one that did. xclip keeps serving it
+# until someone else takes the clipboard.
+readonly sentinel="e2e sentinel $$"
+clear_clipboard() {
+  printf '%s' "$sentinel" | xclip -i -selection clipboard >/dev/null 2>&1
+  wait_until 5 clipboard_is "$sentinel" || give_up "xclip could not take the clipboard"
+}
+
+# --- the program ------------------------------------------------------------
+
+window=
+origin_x=0
+origin_y=0
+
+# start_program <directory> [command prefix...]: copies the program into the
+# directory and starts it from another working directory, so that where it
+# writes shows.
+start_program() {
+  local directory=$1
+  shift
+  cp "$binary" "$directory/quendrel"
+  mkdir -p "$work/elsewhere"
+  (cd "$work/elsewhere" && exec "$@" "$directory/quendrel") >"$work/app.log" 2>&1 &
+  app_pid=$!
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Talmira Quendrel' | head -n 1) || true
+  [[ -n "$window" ]] || give_up "the window did not appear"
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  origin_x=$X
+  origin_y=$Y
+  expect_equal "window client size" "447x244" "${WIDTH}x${HEIGHT}"
+}
+
+stop_program() {
+  kill "$app_pid" 2>/dev/null || true
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=
+  window=
+}
+
+# The controls' boxes inside the window's client area (left top width height),
+# group box offsets written out.
+declare -A control=(
+  [ip]="$((8 + 57)) $((8 + 13)) 65 18"
+  [pc]="$((8 + 171)) $((8 + 14)) 41 18"
+  [startip]="$((8 + 57)) $((8 + 38)) 22 18"
+  [endip]="$((8 + 96)) $((8 + 39)) 25 18"
+  [down]="$((8 + 57)) $((8 + 61)) 66 18"
+  [up]="$((8 + 170)) $((8 + 62)) 41 18"
+  [Button1]="$((8 + 171)) $((8 + 36)) 41 21"
+  [Button2]="232 14 209 24"
+  [lan]="$((8 + 67)) $((96 + 13)) 106 18"
+  [mac]="$((8 + 67)) $((96 + 32)) 106 18"
+  [Button3]="$((8 + 176)) $((96 + 13)) 33 37"
+  [wip]="$((232 + 53)) $((39 + 15)) 92 18"
+  [wport]="$((232 + 152)) $((39 + 16)) 37 18"
+  [nip]="$((232 + 54)) $((39 + 40)) 92 18"
+  [nport]="$((232 + 152)) $((39 + 40)) 37 18"
+  [tcp]="$((232 + 54)) $((39 + 64)) 29 18"
+  [Button4]="$((232 + 88)) $((39 + 64)) 101 19"
+  [Button5]="232 129 209 22"
+  [Memo1]="8 160 433 81"
+)
+
+pointer_at() {
+  local X Y SCREEN WINDOW
+  eval "$(xdotool getmouselocation --shell)"
+  [[ "$X" == "$1" && "$Y" == "$2" ]]
+}
+
+# click_screen <x> <y> <button>: moves there first and lets the pointer
+# arrive, as a hand does.
+click_screen() {
+  xdotool mousemove "$1" "$2"
+  wait_until 5 pointer_at "$1" "$2" || give_up "the pointer did not get to $1,$2"
+  sleep 0.05
+  xdotool click "$3"
+}
+
+# click <control> [mouse button]: clicks the middle of a control.
+click() {
+  local left top width height
+  read -r left top width height <<<"${control[$1]}"
+  click_screen $((origin_x + left + width / 2)) $((origin_y + top + height / 2)) "${2:-1}"
+}
+
+# set_field <field> <text>: focuses the field, selects all and types over it.
+set_field() {
+  click "$1"
+  xdotool key ctrl+a
+  if [[ -z "$2" ]]; then
+    xdotool key BackSpace
+  else
+    xdotool type --delay 15 -- "$2"
+  fi
+}
+
+# --- message boxes ----------------------------------------------------------
+
+box_caption=
+box_text=
+box_buttons=
+
+# A part of a box's copied text: 1 the caption, 2 the text, 3 the buttons.
+box_part() {
+  printf '%s' "$1" | awk -v part="$2" '$0 == "---------------------------" { rule++; next } rule == part'
+}
+
+box_window=
+visible_box_named() {
+  box_window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
+  [[ -n "$box_window" ]]
+}
+box_gone() { ! xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | grep -qx "$1"; }
+
+# read_box <caption>: waits for the box with that caption, copies it with
+# Ctrl+C, closes it with Return and waits until it is gone.
+read_box() {
+  wait_until 10 visible_box_named "$1" || give_up "no message box captioned \"$1\" appeared"
+  local box=$box_window copied
+  clear_clipboard
+  xdotool windowfocus "$box"
+  xdotool key ctrl+c
+  wait_until 5 clipboard_is_not "$sentinel" || give_up "Ctrl+C did not copy the box \"$1\""
+  copied=$(clipboard)
+  box_caption=$(box_part "$copied" 1)
+  box_text=$(box_part "$copied" 2)
+  box_buttons=$(box_part "$copied" 3)
+  xdotool key Return
+  wait_until 10 box_gone "$box" "$1" || give_up "the box \"$1\" did not close on Return"
+}
+
+# --- the output pane --------------------------------------------------------
+
+popup=
+popup_open() {
+  local id
+  for id in $(xdotool search --onlyvisible --class quendrel 2>/dev/null); do
+    [[ "$id" == "$window" ]] && continue
+    popup=$id
+    return 0
+  done
+  return 1
+}
+
+# The pane's text as "复制" puts it on the clipboard; also checks the
+# confirmation box.
+copy_output() {
+  clear_clipboard
+  click Memo1 3
+  wait_until 5 popup_open || give_up "the output pane's menu did not open"
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$popup")"
+  # "复制" is the first of three items.
+  click_screen $((X + WIDTH / 2)) $((Y + HEIGHT / 6)) 1
+  wait_until 10 visible_box_named "系统提示" || give_up "no box after choosing 复制"
+  copied_output=$(clipboard)
+  [[ "$copied_output" != "$sentinel" ]] || give_up "choosing 复制 left the clipboard untouched"
+  read_box "系统提示"
+  [[ "$box_text" == "复制成功" ]] || fail "the copy was confirmed with [$box_text] instead of [复制成功]"
+}
+
+# check_line <what> <button> <expected line>
+check_line() {
+  click "$2"
+  copy_output
+  expect_equal "$1" "$3" "$copied_output"
+}
+
+# --- the run ----------------------------------------------------------------
+
+readonly queue_loop=':for qos from 1 to 253 do={/queue simple add name=(A . $qos) dst-address=(192.168.0. . $qos) max-limit=1600000/1200000 interface=all disabled=no}'
+readonly arp_binding=':foreach mymac in=[/ip arp find dynamic=yes ] do=[/ip arp add copy-from=$mymac]'
+readonly mac_change='/ interface ethernet set lan mac-address=AA:BB:CC:DD:EE:FF'
+readonly port_mapping='/ ip firewall nat add chain=dstnat dst-address=(222.222.222.222) protocol=tcp dst-port=80 to-addresses=(192.168.0.251) to-ports=80 action=dst-nat comment=""'
+
+readonly interface_name='以太网 1' netcom='网通'
+give_keys_to "$interface_name" "$netcom"
+
+echo "== the lines, the error report and the route file"
+mkdir "$work/program"
+start_program "$work/program"
+
+check_line "批量MAC绑定 with the default texts" Button2 "$arp_binding"
+check_line "限速 生成 with the default texts" Button1 "$queue_loop"
+check_line "GO with the default texts" Button3 "$mac_change"
+check_line "端口映射 生成 with the default texts" Button4 "$port_mapping"
+
+set_field down '$C8'
+set_field up ' 200'
+set_field pc ''
+check_line "限速 生成 with a hex figure, a leading blank and an empty PC prefix" Button1 \
+  ':for qos from 1 to 253 do={/queue simple add name=( . $qos) dst-address=(192.168.0. . $qos) max-limit=1600000/1600000 interface=all disabled=no}'
+
+set_field lan "$interface_name"
+set_field mac ''
+check_line "GO with a Chinese interface name and an empty MAC" Button3 "/ interface ethernet set $interface_name mac-address="
+
+set_field wip "$netcom"
+set_field tcp 'udp'
+set_field nport ' 8080'
+check_line "端口映射 生成 with Chinese, another protocol and a leading blank" Button4 \
+  "/ ip firewall nat add chain=dstnat dst-address=($netcom) protocol=udp dst-port=80 to-addresses=(192.168.0.251) to-ports= 8080 action=dst-nat comment=\"\""
+
+set_field down 'abc'
+click Button1
+read_box quendrel
+expect_equal "the error report's caption is the application title" "quendrel" "$box_caption"
+expect_equal "the error report's text" "'abc' is not a valid integer value." "$box_text"
+expect_equal "the error report has one OK button" "OK" "$box_buttons"
+copy_output
+expect_equal "the output pane is empty after the error" "" "$copied_output"
+
+check_line "the window goes on after the error" Button2 "$arp_binding"
+
+click Button5
+read_box "系统提示"
+expect_equal "the export's notice" "生成成功!生成于目录下的 cnc.rsc" "$box_text"
+expect "cnc.rsc beside the program is the stored script byte for byte" cmp "$work/program/cnc.rsc" "$stored_script"
+expect "nothing is written to the working directory" test ! -e "$work/elsewhere/cnc.rsc"
+expect_equal "only cnc.rsc is added beside the program" "cnc.rsc quendrel" "$(ls -A "$work/program" | xargs)"
+copy_output
+expect_equal "the export leaves the output pane alone" "$arp_binding" "$copied_output"
+stop_program
+
+echo "== an export that cannot write"
+# What a directory holds, the program aside: every entry by kind and path,
+# and every file's checksum.
+directory_state() {
+  (cd "$1" && { find . ! -name quendrel -printf '%y %p\n'; find . -type f ! -name quendrel -exec md5sum {} +; } | sort)
+}
+
+# export_fails <what> <directory> [command prefix...]: the export is reported
+# as failed, and the directory holds what it held before.
+export_fails() {
+  local what=$1 directory=$2
+  shift 2
+  local before after
+  before=$(directory_state "$directory")
+  start_program "$directory" "$@"
+  click Button5
+  read_box "系统提示"
+  checks=$((checks + 1))
+  if [[ "$box_text" == 生成失败* ]]; then
+    printf 'ok: %s: reported\n' "$what"
+  else
+    fail "$what: the export was reported as [$box_text], not as 生成失败..."
+  fi
+  stop_program
+  after=$(directory_state "$directory")
+  expect_equal "$what: no partial or temporary file, the earlier files untouched" "$before" "$after"
+}
+
+mkdir "$work/limited"
+printf 'an earlier cnc.rsc\r\n' >"$work/limited/cnc.rsc"
+cp "$work/limited/cnc.rsc" "$work/earlier.rsc"
+# 4 KiB lets the program start but not write the 40 KiB script.
+export_fails "under a 4 KiB file-size limit" "$work/limited" prlimit --fsize=4096 --
+expect "under a file-size limit the earlier cnc.rsc is intact" cmp "$work/limited/cnc.rsc" "$work/earlier.rsc"
+
+mkdir -p "$work/blocked/cnc.rsc"
+printf 'keep me\n' >"$work/blocked/cnc.rsc/inside"
+export_fails "where cnc.rsc is a directory" "$work/blocked"
+
+echo "$((checks - failures)) passed, $failures failed"
+((failures == 0))
