@@ -1,0 +1,118 @@
+// The route export under a file-size limit, a full disk in miniature, seen
+// through the report the window shows. The limit is set in a child process so
+// the test runner is not limited itself, and SIGXFSZ is ignored there as the
+// program does, so the write fails with EFBIG instead of killing the process.
+
+#include "RouteExport.h"
+#include "RouteScript.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace quendrel;
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the report was told, as "<Succeeded|Failed>\n<caption>\n<text>", one
+// call after the other.
+struct TranscriptReport : ExportReport {
+    std::string transcript;
+    void Succeeded(const std::string &text, const std::string &caption) override {
+        transcript += "Succeeded\n" + caption + "\n" + text;
+    }
+    void Failed(const std::string &text, const std::string &caption) override {
+        transcript += "Failed\n" + caption + "\n" + text;
+    }
+};
+
+// Exports into `directory` in a child whose files may not grow beyond
+// `limit` bytes, and returns the child's report transcript.
+std::string ExportUnderLimit(const std::string &directory, rlim_t limit) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return "pipe failed";
+    const pid_t child = ::fork();
+    if (child < 0) return "fork failed";
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit fileSize{limit, limit};
+        if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) ::_exit(1);
+        TranscriptReport report;
+        ExportRouteTableTo(directory, report);
+        std::string_view rest = report.transcript;
+        while (!rest.empty()) {
+            const ssize_t written = ::write(pipeEnds[1], rest.data(), rest.size());
+            if (written <= 0) ::_exit(1);
+            rest.remove_prefix(static_cast<std::size_t>(written));
+        }
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string transcript;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) transcript.append(buffer, got);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the exporting child did not finish cleanly";
+    return transcript;
+}
+
+std::string ReadFile(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::set<std::string> Entries(const fs::path &directory) {
+    std::set<std::string> names;
+    for (const auto &entry : fs::directory_iterator(directory)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+class ExportUnderFileSizeLimit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quendrel-faults-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        directory_ = pattern;
+        std::ofstream(directory_ / "cnc.rsc", std::ios::binary) << kEarlierFile;
+    }
+    void TearDown() override { fs::remove_all(directory_); }
+
+    std::string Directory() const { return directory_.string() + "/"; }
+
+    const std::string kEarlierFile = "# the user's earlier route table\r\n";
+    fs::path directory_;
+};
+
+} // namespace
+
+// No room at all, and room for all but the last byte: the short write at the
+// very end must be caught as surely as the first one.
+TEST_F(ExportUnderFileSizeLimit, ReportsTheFailureAndKeepsTheEarlierFile) {
+    const std::string path = Directory() + "cnc.rsc";
+    for (const rlim_t limit : {rlim_t{0}, rlim_t{RouteScript().size() - 1}}) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        EXPECT_EQ(ExportUnderLimit(Directory(), limit), "Failed\n系统提示\n生成失败!无法写入 " + path + "\nFile too large");
+        EXPECT_TRUE(ReadFile(path) == kEarlierFile) << "the earlier cnc.rsc was changed";
+        EXPECT_EQ(Entries(directory_), std::set<std::string>{"cnc.rsc"}) << "a partial file was left";
+    }
+}
+
+// The same limit with exactly room enough: the failures above are the limit's
+// doing, not the child's set-up.
+TEST_F(ExportUnderFileSizeLimit, SucceedsWithExactlyRoomEnough) {
+    EXPECT_EQ(ExportUnderLimit(Directory(), RouteScript().size()), "Succeeded\n系统提示\n生成成功!生成于目录下的 cnc.rsc");
+    EXPECT_TRUE(ReadFile(directory_ / "cnc.rsc") == RouteScript()) << "cnc.rsc is not the stored script";
+    EXPECT_EQ(Entries(directory_), std::set<std::string>{"cnc.rsc"});
+}
