@@ -4,8 +4,11 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ASAN_DIR ?= build-asan
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 600
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test asan fuzz clean
 
 all: build
 
@@ -27,6 +30,21 @@ run: build
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory asan
+
+# The tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer
+# in a tree of their own; the first report fails the test that made it.
+# End-to-end runs, the fuzz run and benchmarks stay in the normal tree.
+asan: deps
+	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DQUENDREL_SANITIZE=ON >/dev/null
+	@cmake --build $(ASAN_DIR) -j $(JOBS)
+	@cd $(ASAN_DIR) && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
+		UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+		ctest --output-on-failure -j $(JOBS) -LE '^(e2e|fuzz|bench)$$'
+
+# A long fuzz run that keeps what it finds in fuzz/corpus-work for the next.
+fuzz: deps
+	@bash fuzz/run-fuzzer.sh $(FUZZ_DIR) fuzz/corpus-work keep -max_total_time=$(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)
