@@ -24,6 +24,8 @@
 #include <QTextDocumentFragment>
 #include <QUrl>
 
+#include <limits>
+
 namespace quendrel {
 
 namespace {
@@ -59,7 +61,10 @@ QLabel *AddLabel(QWidget *parent, const char *name, const QRect &geometry, const
 }
 
 QLineEdit *AddEdit(QWidget *parent, const char *name, const QRect &geometry, const std::string &text) {
-    auto *edit = Place(new QLineEdit(FromUtf8(text), parent), name, geometry);
+    auto *edit = Place(new QLineEdit(parent), name, geometry);
+    // The fields take texts of any length; Qt would cut them at 32767 characters.
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    edit->setText(FromUtf8(text));
     // Show a text too long for its field from its start, not its end.
     edit->setCursorPosition(0);
     return edit;
