@@ -76,6 +76,8 @@ ProgramRun RunProgram(const std::string &program, const std::vector<std::string>
 
 void SetCliPath(std::string path) { g_cliPath = std::move(path); }
 
+const std::string &CliPath() { return g_cliPath; }
+
 ProgramRun RunCli(const std::vector<std::string> &arguments, const RunSettings &settings) {
     return RunProgram(g_cliPath, arguments, settings);
 }

@@ -24,6 +24,7 @@ ProgramRun RunProgram(const std::string &program, const std::vector<std::string>
 
 // The quendrel-cli under test, its path given to the test program.
 void SetCliPath(std::string path);
+const std::string &CliPath();
 ProgramRun RunCli(const std::vector<std::string> &arguments, const RunSettings &settings = {});
 
 } // namespace quendrel::cli_test
