@@ -8,7 +8,7 @@ ASAN_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 600
 
-.PHONY: all deps configure build run test asan fuzz clean
+.PHONY: all deps configure build run test asan fuzz bench screenshot clean
 
 all: build
 
@@ -45,6 +45,15 @@ asan: deps
 # A long fuzz run that keeps what it finds in fuzz/corpus-work for the next.
 fuzz: deps
 	@bash fuzz/run-fuzzer.sh $(FUZZ_DIR) fuzz/corpus-work keep -max_total_time=$(FUZZ_SECONDS)
+
+# A report, not a test: the core against its floors and the window against a
+# bare Qt window, as tables of ratios (figures in docs/performance.md).
+bench: build
+	@bash bench/report.sh $(BUILD_DIR)
+
+# Takes docs/screenshot.png anew from the window on an Xvfb of its own.
+screenshot: build
+	@bash scripts/screenshot.sh $(BUILD_DIR)/bin/quendrel docs/screenshot.png
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)

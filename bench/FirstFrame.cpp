@@ -1,0 +1,46 @@
+#include "FirstFrame.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <ctime>
+
+namespace quendrel::bench {
+
+namespace {
+
+// Waits for the window's first paint; the loop is left once that paint is
+// over and flushed, from the next round of the event loop.
+class FirstPaintWatcher final : public QObject {
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint && !seen_) {
+            seen_ = true;
+            QTimer::singleShot(0, [] {
+                timespec now{};
+                clock_gettime(CLOCK_MONOTONIC, &now);
+                std::printf("first-frame %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool seen_ = false;
+};
+
+} // namespace
+
+int ShowUntilFirstFrame(QApplication &application, QWidget &window) {
+    FirstPaintWatcher watcher;
+    window.installEventFilter(&watcher);
+    window.show();
+    return application.exec();
+}
+
+} // namespace quendrel::bench

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Runs Quendrel's benchmarks and prints their tables of ratios (`make bench`).
+# Usage: bench/report.sh <build directory> [window starts, default 30]
+#
+# The core benchmarks run in a temporary directory inside the build directory,
+# so the export writes to the file system the program would live on. The
+# window's start-up is measured on the xcb platform under an Xvfb of its own.
+set -euo pipefail
+
+if (($# < 1 || $# > 2)); then
+  echo "usage: $0 <build directory> [window starts]" >&2
+  exit 2
+fi
+build=$(cd "$1" && pwd)
+starts=${2:-30}
+for program in core_benchmarks window_startup_bench quendrel_window bare_window; do
+  [[ -x "$build/bin/$program" ]] || { echo "$build/bin/$program is not built" >&2; exit 1; }
+done
+
+work=$(mktemp -d "$build/bench-run.XXXXXX")
+xvfb_pid=
+cleanup() {
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+echo "Quendrel benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | xargs)"
+echo "commit $(git -C "$(dirname "$0")" rev-parse --short HEAD 2>/dev/null || echo unknown), build $(basename "$build")"
+
+(cd "$work" && "$build/bin/core_benchmarks") | tee "$work/core.txt" >/dev/null
+
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 200); do
+  grep -qx '[0-9][0-9]*' "$work/display" 2>/dev/null && break
+  sleep 0.05
+done
+grep -qx '[0-9][0-9]*' "$work/display" || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+"$build/bin/window_startup_bench" "$build/bin/quendrel_window" "$build/bin/bare_window" "$starts" >"$work/window.txt"
+
+# Google Benchmark's own lines first, for the record; then the tables.
+sed -n '/^|/!p' "$work/core.txt"
+echo
+echo "## Ratios"
+sed -n '/^|/p; /^$/p' "$work/core.txt" | cat -s
+cat "$work/window.txt"
