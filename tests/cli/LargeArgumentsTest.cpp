@@ -5,6 +5,7 @@
 // them; elsewhere those cases are skipped with the reason.
 
 #include "CliRunner.h"
+#include "LargeFieldText.h"
 #include "LinePieces.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 
 using quendrel::cli_test::CliPath;
 using quendrel::cli_test::RunCli;
+using quendrel::testsupport::LargeFieldText;
 using quendrel::testsupport::LineMismatch;
 
 extern char **environ;
@@ -28,16 +30,6 @@ namespace {
 
 constexpr std::size_t kMostOneArgumentHolds = 128 * 1024 - 1; // MAX_ARG_STRLEN less the terminating zero
 constexpr std::size_t kMiB = std::size_t{1} << 20;
-
-// `size` bytes led by `tag`: blanks, quotes, and Chinese in code page 936 and
-// in UTF-8, so that a value cut short, swapped or re-encoded shows.
-std::string OptionValue(char tag, std::size_t size) {
-    const std::string unit = std::string(1, tag) + " \"\xCD\xF8\xCD\xA8\" \xE7\xBD\x91\xE9\x80\x9A $qos ";
-    std::string text;
-    text.reserve(size);
-    while (text.size() < size) text.append(unit, 0, std::min(unit.size(), size - text.size()));
-    return text;
-}
 
 // Whether the system starts quendrel-cli with one argument of `size` bytes.
 bool SystemTakesArgumentOf(std::size_t size) {
@@ -70,12 +62,12 @@ protected:
 
 TEST_P(LargeArguments, LineCommandsKeepEveryValueWhole) {
     const std::size_t n = Size();
-    const std::string ip = OptionValue('i', n), pc = OptionValue('p', n), start = OptionValue('s', n);
-    const std::string end = OptionValue('e', n), down = std::string(n - 3, ' ') + "200";
+    const std::string ip = LargeFieldText('i', n), pc = LargeFieldText('p', n), start = LargeFieldText('s', n);
+    const std::string end = LargeFieldText('e', n), down = std::string(n - 3, ' ') + "200";
     const std::string up = "$" + std::string(n - 3, '0') + "96";
-    const std::string lan = OptionValue('l', n), mac = OptionValue('m', n);
-    const std::string wip = OptionValue('w', n), wport = OptionValue('o', n), nip = OptionValue('n', n);
-    const std::string nport = OptionValue('r', n), protocol = OptionValue('t', n);
+    const std::string lan = LargeFieldText('l', n), mac = LargeFieldText('m', n);
+    const std::string wip = LargeFieldText('w', n), wport = LargeFieldText('o', n), nip = LargeFieldText('n', n);
+    const std::string nport = LargeFieldText('r', n), protocol = LargeFieldText('t', n);
     const struct {
         std::vector<std::string> arguments;
         std::initializer_list<std::string_view> pieces;

@@ -5,6 +5,7 @@
 
 #include "CommandBuilders.h"
 #include "IntegerConversion.h"
+#include "LargeFieldText.h"
 #include "LinePieces.h"
 
 #include <gtest/gtest.h>
@@ -14,22 +15,12 @@
 #include <string>
 
 using namespace quendrel;
+using testsupport::LargeFieldText;
 using testsupport::LineMismatch;
 
 namespace {
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
-
-// `size` bytes led by `tag`, so that two fields swapped in the line show;
-// blanks, quotes, a line break and Chinese in code page 936 and in UTF-8, so
-// that any trimming, escaping or re-encoding shows too.
-std::string FieldText(char tag, std::size_t size) {
-    const std::string unit = std::string(1, tag) + " \"\xCD\xF8\xCD\xA8\" \xE7\xBD\x91\xE9\x80\x9A\r\n$qos ";
-    std::string text;
-    text.reserve(size);
-    while (text.size() < size) text.append(unit, 0, std::min(unit.size(), size - text.size()));
-    return text;
-}
 
 // The message of a rejected figure, compared without printing megabytes.
 bool NamesWhole(const ConversionError &error, const std::string &text) {
@@ -44,8 +35,8 @@ protected:
 } // namespace
 
 TEST_P(LargeFieldTexts, QueueLoopKeepsEveryFieldWhole) {
-    const std::string startip = FieldText('s', Size()), endip = FieldText('e', Size());
-    const std::string pc = FieldText('p', Size()), ip = FieldText('i', Size());
+    const std::string startip = LargeFieldText('s', Size()), endip = LargeFieldText('e', Size());
+    const std::string pc = LargeFieldText('p', Size()), ip = LargeFieldText('i', Size());
     // Figures padded to the full size: leading blanks, and hex leading zeros.
     const std::string down = std::string(Size() - 3, ' ') + "200";
     const std::string up = "$" + std::string(Size() - 3, '0') + "96";
@@ -81,13 +72,13 @@ TEST_P(LargeFieldTexts, QueueLoopNamesAHugeRejectedFigureWhole) {
 }
 
 TEST_P(LargeFieldTexts, MacChangeKeepsEveryFieldWhole) {
-    const std::string lan = FieldText('l', Size()), mac = FieldText('m', Size());
+    const std::string lan = LargeFieldText('l', Size()), mac = LargeFieldText('m', Size());
     EXPECT_EQ(LineMismatch(BuildMacChange(lan, mac), {"/ interface ethernet set ", lan, " mac-address=", mac}), "");
 }
 
 TEST_P(LargeFieldTexts, PortMappingKeepsEveryFieldWhole) {
-    const std::string wip = FieldText('w', Size()), tcp = FieldText('t', Size()), wport = FieldText('o', Size());
-    const std::string nip = FieldText('n', Size()), nport = FieldText('r', Size());
+    const std::string wip = LargeFieldText('w', Size()), tcp = LargeFieldText('t', Size()), wport = LargeFieldText('o', Size());
+    const std::string nip = LargeFieldText('n', Size()), nport = LargeFieldText('r', Size());
     EXPECT_EQ(LineMismatch(BuildPortMapping(wip, tcp, wport, nip, nport),
                            {"/ ip firewall nat add chain=dstnat dst-address=(", wip, ") protocol=", tcp, " dst-port=",
                             wport, " to-addresses=(", nip, ") to-ports=", nport, " action=dst-nat comment=\"\""}),
