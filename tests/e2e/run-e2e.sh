@@ -299,7 +299,10 @@ copy_output() {
   copied_output=$(clipboard)
   [[ "$copied_output" != "$sentinel" ]] || give_up "choosing 复制 left the clipboard untouched"
   read_box "系统提示"
-  [[ "$box_text" == "复制成功" ]] || fail "the copy was confirmed with [$box_text] instead of [复制成功]"
+  if [[ "$box_text" != "复制成功" ]]; then
+    checks=$((checks + 1))
+    fail "the copy was confirmed with [$box_text] instead of [复制成功]"
+  fi
 }
 
 # check_line <what> <button> <expected line>
