@@ -1,6 +1,7 @@
 #include "CliRunner.h"
 #include "ProjectInfo.h"
 #include "RouteScript.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 using namespace quendrel;
+using namespace quendrel::test_files;
 using quendrel::cli_test::RunCli;
 using quendrel::cli_test::RunProgram;
 namespace fs = std::filesystem;
@@ -19,21 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kPlaceholderUtf8 = "网通网关";
-
-std::string ReadFile(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteFile(const fs::path &path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::set<std::string> Entries(const fs::path &dir) {
-    std::set<std::string> names;
-    for (const auto &entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-    return names;
-}
 
 std::size_t Count(std::string_view text, std::string_view piece) {
     std::size_t count = 0;
@@ -52,13 +39,6 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
 
 class RoutesCommandTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quendrel-cli-routes-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // The system's own conversion, by the iconv program, as a reference.
     std::string IconvToUtf8(std::string_view cp936) {
         const fs::path input = dir_ / "reference-input";
@@ -69,7 +49,8 @@ protected:
         return run.out;
     }
 
-    fs::path dir_;
+    test_files::TemporaryDirectory directory_{"cli-routes"};
+    const fs::path &dir_ = directory_.Path();
 };
 
 TEST_F(RoutesCommandTest, StandardOutputCarriesTheStoredScript) {

@@ -1,6 +1,7 @@
 #include "ExecutablePath.h"
 #include "RouteExport.h"
 #include "RouteScript.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 using namespace quendrel;
+using namespace quendrel::test_files;
 namespace fs = std::filesystem;
 
 namespace {
@@ -27,32 +29,11 @@ struct RecordingReport : ExportReport {
     void Failed(const std::string &t, const std::string &c) override { ++failures, text = t, caption = c; }
 };
 
-std::string ReadFile(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteFile(const fs::path &path, const std::string &bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::set<std::string> Entries(const fs::path &dir) {
-    std::set<std::string> names;
-    for (const auto &entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-    return names;
-}
-
 class RouteExportTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quendrel-export-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string Dir() const { return dir_.string() + "/"; }
-    fs::path dir_;
+    std::string Dir() const { return directory_.WithSlash(); }
+    test_files::TemporaryDirectory directory_{"export"};
+    const fs::path &dir_ = directory_.Path();
 };
 
 const std::string kOldFile = "an earlier cnc.rsc the user still has\r\n";

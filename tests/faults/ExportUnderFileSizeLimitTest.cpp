@@ -5,6 +5,7 @@
 
 #include "RouteExport.h"
 #include "RouteScript.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 using namespace quendrel;
+using namespace quendrel::test_files;
 namespace fs = std::filesystem;
 
 namespace {
@@ -68,31 +70,15 @@ std::string ExportUnderLimit(const std::string &directory, rlim_t limit) {
     return transcript;
 }
 
-std::string ReadFile(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::set<std::string> Entries(const fs::path &directory) {
-    std::set<std::string> names;
-    for (const auto &entry : fs::directory_iterator(directory)) names.insert(entry.path().filename().string());
-    return names;
-}
-
 class ExportUnderFileSizeLimit : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quendrel-faults-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-        std::ofstream(directory_ / "cnc.rsc", std::ios::binary) << kEarlierFile;
-    }
-    void TearDown() override { fs::remove_all(directory_); }
+    void SetUp() override { WriteFile(directory_ / "cnc.rsc", kEarlierFile); }
 
-    std::string Directory() const { return directory_.string() + "/"; }
+    std::string Directory() const { return temporary_.WithSlash(); }
 
     const std::string kEarlierFile = "# the user's earlier route table\r\n";
-    fs::path directory_;
+    test_files::TemporaryDirectory temporary_{"faults"};
+    const fs::path &directory_ = temporary_.Path();
 };
 
 } // namespace

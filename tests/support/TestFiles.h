@@ -1,0 +1,57 @@
+#pragma once
+
+// Small file helpers shared by the tests that write route files.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace quendrel::test_files {
+
+inline std::string ReadFile(const std::filesystem::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline void WriteFile(const std::filesystem::path &path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The names in a directory, to see that nothing (no temporary file) was left.
+inline std::set<std::string> Entries(const std::filesystem::path &directory) {
+    std::set<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(directory)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// A fresh directory under /tmp, removed with everything in it at the end.
+class TemporaryDirectory {
+public:
+    explicit TemporaryDirectory(std::string_view tag) {
+        std::string pattern = "/tmp/quendrel-" + std::string(tag) + "-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + pattern);
+        path_ = pattern;
+    }
+    ~TemporaryDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TemporaryDirectory(const TemporaryDirectory &) = delete;
+    TemporaryDirectory &operator=(const TemporaryDirectory &) = delete;
+
+    const std::filesystem::path &Path() const { return path_; }
+    // With its trailing "/", the way the export takes a directory.
+    std::string WithSlash() const { return path_.string() + "/"; }
+
+private:
+    std::filesystem::path path_;
+};
+
+} // namespace quendrel::test_files
