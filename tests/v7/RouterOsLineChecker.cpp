@@ -170,22 +170,29 @@ private:
             const char c = Peek();
             if (AtEnd() || IsBlank(c) || IsSeparator(c) || IsClosing(c) || AtLineJoin()) return;
             ++pos_;
-            switch (c) {
-            case '"':
-                String();
-                break;
-            case '(':
-                Expression(menu);
-                break;
-            case '[':
-                Commands(menu, ']');
-                break;
-            case '{':
-                Commands(menu, '}');
-                break;
-            default:
-                break; // a bare character of a word, a number, an address or a $variable
-            }
+            // Anything else is a bare character of a word, a number, an address or a $variable.
+            Nested(c, menu);
+        }
+    }
+
+    // Reads what an opening character `c` (just consumed) starts: a string, an
+    // expression, a subexpression or a block. Returns false for any other character.
+    bool Nested(char c, const std::string &menu) {
+        switch (c) {
+        case '"':
+            String();
+            return true;
+        case '(':
+            Expression(menu);
+            return true;
+        case '[':
+            Commands(menu, ']');
+            return true;
+        case '{':
+            Commands(menu, '}');
+            return true;
+        default:
+            return false;
         }
     }
 
@@ -197,28 +204,9 @@ private:
                 return;
             }
             const char c = text_[pos_++];
-            switch (c) {
-            case ')':
-                return;
-            case '"':
-                String();
-                break;
-            case '(':
-                Expression(menu);
-                break;
-            case '[':
-                Commands(menu, ']');
-                break;
-            case '{':
-                Commands(menu, '}');
-                break;
-            case ']':
-            case '}':
-                Problem(std::string("unexpected '") + c + "' in an expression");
-                break;
-            default:
-                break;
-            }
+            if (c == ')') return;
+            if (c == ']' || c == '}') Problem(std::string("unexpected '") + c + "' in an expression");
+            Nested(c, menu);
         }
     }
 
