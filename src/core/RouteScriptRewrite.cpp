@@ -1,5 +1,6 @@
 #include "RouteScriptRewrite.h"
 
+#include "PlainNumbers.h"
 #include "RouteScript.h"
 
 #include <algorithm>
@@ -18,27 +19,6 @@ bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 bool IsInterfaceNameCharacter(char c) noexcept {
     return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '_' || c == '-';
-}
-
-// One number of a dotted quad: 1 to 3 digits, 0..255, "0" itself but no other
-// leading zero.
-bool IsOctet(std::string_view text) noexcept {
-    if (text.empty() || text.size() > 3 || !std::ranges::all_of(text, IsDigit)) return false;
-    if (text.size() > 1 && text.front() == '0') return false;
-    int value = 0;
-    for (char c : text) value = value * 10 + (c - '0');
-    return value <= 255;
-}
-
-bool IsDottedQuad(std::string_view text) noexcept {
-    for (int octet = 0; octet < 4; ++octet) {
-        const auto dot = text.find('.');
-        const bool last = octet == 3;
-        if (last != (dot == std::string_view::npos)) return false;
-        if (!IsOctet(text.substr(0, dot))) return false;
-        if (!last) text.remove_prefix(dot + 1);
-    }
-    return true;
 }
 
 // A code page 936 lead byte starts a double-byte character; everything else
@@ -61,7 +41,7 @@ std::optional<std::string> GatewayProblem(std::string_view gateway) {
     }
     const bool looksLikeAddress = std::ranges::all_of(gateway, [](char c) { return IsDigit(c) || c == '.'; });
     if (looksLikeAddress) {
-        if (IsDottedQuad(gateway)) return std::nullopt;
+        if (IsDottedDecimal(gateway, 4)) return std::nullopt;
         return quoted + " is not an IPv4 address (four numbers 0 to 255 separated by dots, "
                         "without leading zeros)";
     }

@@ -1,5 +1,7 @@
 #include "RouterOsInputChecks.h"
 
+#include "PlainNumbers.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -17,18 +19,6 @@ namespace {
     throw InvalidInput(field, "'" + std::string(text) + "' " + std::string(why));
 }
 
-// Plain decimal digits, no leading zero, value at most `max`.
-std::optional<std::uint32_t> PlainDecimal(std::string_view text, std::uint32_t max) noexcept {
-    if (text.empty() || (text.size() > 1 && text[0] == '0')) return std::nullopt;
-    std::uint32_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<std::uint32_t>(c - '0');
-        if (value > max) return std::nullopt; // stops long before uint32_t could wrap
-    }
-    return value;
-}
-
 std::vector<std::string_view> Split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
     for (;;) {
@@ -37,13 +27,6 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
         if (at == std::string_view::npos) return parts;
         text.remove_prefix(at + 1);
     }
-}
-
-bool IsDottedBytes(std::string_view text, std::size_t count) {
-    const auto parts = Split(text, '.');
-    return parts.size() == count &&
-           std::all_of(parts.begin(), parts.end(),
-                       [](std::string_view part) { return PlainDecimal(part, 255).has_value(); });
 }
 
 int HexValue(char c) noexcept {
@@ -72,7 +55,7 @@ int RequireByte(std::string_view field, std::string_view text) {
 }
 
 void RequireHostPrefix(std::string_view field, std::string_view text) {
-    if (!IsDottedBytes(text, 3)) {
+    if (!IsDottedDecimal(text, 3)) {
         Refuse(field, text,
                "is not three numbers from 0 to 255 joined by dots, such as 192.168.0 "
                "(the loop adds the host number)");
@@ -80,7 +63,7 @@ void RequireHostPrefix(std::string_view field, std::string_view text) {
 }
 
 void RequireIpv4Address(std::string_view field, std::string_view text) {
-    if (!IsDottedBytes(text, 4)) {
+    if (!IsDottedDecimal(text, 4)) {
         Refuse(field, text, "is not an IPv4 address (four numbers from 0 to 255 joined by dots)");
     }
 }

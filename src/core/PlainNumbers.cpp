@@ -1,0 +1,27 @@
+#include "PlainNumbers.h"
+
+namespace quendrel {
+
+std::optional<std::uint32_t> PlainDecimal(std::string_view text, std::uint32_t max) noexcept {
+    if (text.empty() || (text.size() > 1 && text[0] == '0')) return std::nullopt;
+    std::uint32_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint32_t>(c - '0');
+        if (value > max) return std::nullopt; // stops long before uint32_t could wrap
+    }
+    return value;
+}
+
+bool IsDottedDecimal(std::string_view text, std::size_t count) noexcept {
+    for (std::size_t part = 1; part <= count; ++part) {
+        const auto dot = text.find('.');
+        const bool last = part == count;
+        if (last != (dot == std::string_view::npos)) return false;
+        if (!PlainDecimal(text.substr(0, dot), 255)) return false;
+        if (!last) text.remove_prefix(dot + 1);
+    }
+    return true;
+}
+
+} // namespace quendrel
