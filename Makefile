@@ -22,11 +22,7 @@ build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	@if [ -x $(BUILD_DIR)/bin/quendrel ]; then \
-		$(BUILD_DIR)/bin/quendrel; \
-	else \
-		echo "The Quendrel window is not built yet: only the core library exists so far."; \
-	fi
+	@$(BUILD_DIR)/bin/quendrel
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
