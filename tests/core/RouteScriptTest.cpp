@@ -1,6 +1,7 @@
 #include "ProjectInfo.h"
 #include "Resources.h"
 #include "RouteScript.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -22,17 +23,6 @@ std::uint64_t Fnv1a64(std::string_view bytes) {
     return hash;
 }
 
-std::vector<std::string> SplitCrLfLines(std::string_view text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (auto end = text.find("\r\n"); end != std::string_view::npos; end = text.find("\r\n", start)) {
-        lines.emplace_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    EXPECT_EQ(start, text.size()) << "the last line must end in CR LF too";
-    return lines;
-}
-
 const std::string kGateway(kGatewayPlaceholder);
 
 } // namespace
@@ -46,7 +36,9 @@ TEST(RouteScript, IsTheStoredFileByteForByte) {
 }
 
 TEST(RouteScript, HasTheHeaderAnd313EntriesOfOneShape) {
-    const auto lines = SplitCrLfLines(RouteScript());
+    bool allEnded = false;
+    const auto lines = test_files::SplitCrLfLines(RouteScript(), allEnded);
+    EXPECT_TRUE(allEnded) << "the last line must end in CR LF too";
     ASSERT_EQ(lines.size(), 2u + 2 * 313);
     // "# 更新日期:2008-12-30 " in code page 936, then maker and home page.
     EXPECT_EQ(lines[0], std::string("# \xB8\xFC\xD0\xC2\xC8\xD5\xC6\xDA:2008-12-30 ") + kMakerName + " " +

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quendrel::test_files {
 
@@ -29,6 +30,19 @@ inline std::set<std::string> Entries(const std::filesystem::path &directory) {
         names.insert(entry.path().filename().string());
     }
     return names;
+}
+
+// The lines of a CR LF text. Every line, the last too, must end in CR LF:
+// `allEnded` says whether it did.
+inline std::vector<std::string> SplitCrLfLines(std::string_view text, bool &allEnded) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (auto end = text.find("\r\n"); end != std::string_view::npos; end = text.find("\r\n", start)) {
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    allEnded = start == text.size();
+    return lines;
 }
 
 // A fresh directory under /tmp, removed with everything in it at the end.

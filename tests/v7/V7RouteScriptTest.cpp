@@ -2,6 +2,7 @@
 #include "ProjectInfo.h"
 #include "RouteScript.h"
 #include "RouterOsV7.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -12,24 +13,11 @@ using namespace quendrel;
 using v7test::CheckV7;
 using v7test::ProblemsText;
 
-namespace {
-
-std::vector<std::string> CrLfLines(const std::string &text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (auto end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", start)) {
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    EXPECT_EQ(start, text.size()) << "the last line has no CR LF";
-    return lines;
-}
-
-} // namespace
-
 TEST(V7RouteScript, HoldsEveryStoredRouteInV7Syntax) {
     const std::string script = v7::BuildRouteScript();
-    const auto lines = CrLfLines(script);
+    bool allEnded = false;
+    const auto lines = test_files::SplitCrLfLines(script, allEnded);
+    EXPECT_TRUE(allEnded) << "the last line has no CR LF";
     const auto prefixes = RoutePrefixes();
     ASSERT_EQ(prefixes.size(), 313u);
     ASSERT_EQ(lines.size(), 2 + prefixes.size());
