@@ -17,10 +17,12 @@ for program in core_benchmarks window_startup_bench quendrel_window bare_window;
   [[ -x "$build/bin/$program" ]] || { echo "$build/bin/$program is not built" >&2; exit 1; }
 done
 
+# shellcheck source=../scripts/private-xvfb.sh
+source "$(dirname "$0")/../scripts/private-xvfb.sh"
+
 work=$(mktemp -d "$build/bench-run.XXXXXX")
-xvfb_pid=
 cleanup() {
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  stop_private_xvfb
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -32,15 +34,7 @@ echo "commit $(git -C "$(dirname "$0")" rev-parse --short HEAD 2>/dev/null || ec
 
 (cd "$work" && "$build/bin/core_benchmarks") | tee "$work/core.txt" >/dev/null
 
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 200); do
-  grep -qx '[0-9][0-9]*' "$work/display" 2>/dev/null && break
-  sleep 0.05
-done
-grep -qx '[0-9][0-9]*' "$work/display" || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+start_private_xvfb "$work"
 "$build/bin/window_startup_bench" "$build/bin/quendrel_window" "$build/bin/bare_window" "$starts" >"$work/window.txt"
 
 # Google Benchmark's own lines first, for the record; then the tables.

@@ -24,12 +24,14 @@ done
 [[ -x "$binary" ]] || { echo "$binary is not an executable" >&2; exit 1; }
 [[ -f "$stored_script" ]] || { echo "$stored_script does not exist" >&2; exit 1; }
 
+# shellcheck source=../../scripts/private-xvfb.sh
+source "$(dirname "$0")/../../scripts/private-xvfb.sh"
+
 work=$(mktemp -d /tmp/quendrel-e2e.XXXXXX)
-xvfb_pid=
 app_pid=
 cleanup() {
   [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  stop_private_xvfb
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -91,16 +93,7 @@ wait_until() {
 
 # --- the X server -----------------------------------------------------------
 
-# Xvfb picks a free display itself and writes its number once it accepts
-# clients.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_ready() { grep -qx '[0-9][0-9]*' "$work/display"; }
-wait_until 20 display_ready || { cat "$work/xvfb.log" >&2; give_up "Xvfb did not start"; }
-export DISPLAY=":$(tr -d '\n' <"$work/display")"
-export QT_QPA_PLATFORM=xcb
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+start_private_xvfb "$work" || give_up "no X server"
 echo "X server on $DISPLAY"
 
 # Typing a character that no key carries makes xdotool put it on a spare key
@@ -227,14 +220,28 @@ click() {
 }
 
 # set_field <field> <text>: focuses the field, selects all and types over it.
+# On a loaded machine the X server now and then loses a synthetic key event
+# (seen with the Chinese characters on their remapped keys), so a typed text
+# is read back from the field (selected and copied) and typed again until the
+# field holds it; the lines checked afterwards are then built from the text
+# that was meant, and a field that never takes it stops the run.
 set_field() {
-  click "$1"
-  xdotool key ctrl+a
-  if [[ -z "$2" ]]; then
-    xdotool key BackSpace
-  else
+  local attempt
+  for attempt in 1 2 3; do
+    click "$1"
+    xdotool key ctrl+a
+    if [[ -z "$2" ]]; then
+      xdotool key BackSpace
+      return 0
+    fi
     xdotool type --delay 15 -- "$2"
-  fi
+    clear_clipboard
+    xdotool key ctrl+a ctrl+c
+    wait_until 2 clipboard_is "$2" && return 0
+    printf 'note: %s did not take [%s] on attempt %d (it holds [%s]); typing it again\n' \
+      "$1" "$2" "$attempt" "$(clipboard)" >&2
+  done
+  give_up "the field $1 would not take [$2]"
 }
 
 # --- message boxes ----------------------------------------------------------

@@ -1,0 +1,36 @@
+# Sourced by the scripts that need an X server of their own (the end-to-end
+# test, the screenshot, the start-up benchmark).
+#
+# start_private_xvfb <work directory>
+#   Starts Xvfb on a display it picks itself (-displayfd, so two runs never
+#   race for one), waits until it accepts clients, and exports DISPLAY,
+#   QT_QPA_PLATFORM=xcb and a private XDG_RUNTIME_DIR under the work
+#   directory. Returns 1, with Xvfb's log on stderr, when it does not start.
+# stop_private_xvfb
+#   Stops it again; safe to call when it never started.
+
+xvfb_pid=
+
+start_private_xvfb() {
+  local work=$1
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  local _
+  for _ in $(seq 400); do
+    grep -qx '[0-9][0-9]*' "$work/display" 2>/dev/null && break
+    sleep 0.05
+  done
+  if ! grep -qx '[0-9][0-9]*' "$work/display"; then
+    cat "$work/xvfb.log" >&2
+    echo "Xvfb did not start" >&2
+    return 1
+  fi
+  export DISPLAY=":$(tr -d '\n' <"$work/display")"
+  export QT_QPA_PLATFORM=xcb
+  export XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+}
+
+stop_private_xvfb() {
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+}
