@@ -23,7 +23,6 @@ source "$(dirname "$0")/../scripts/private-xvfb.sh"
 work=$(mktemp -d "$build/bench-run.XXXXXX")
 cleanup() {
   stop_private_xvfb
-  wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -7,9 +7,12 @@
 #   QT_QPA_PLATFORM=xcb and a private XDG_RUNTIME_DIR under the work
 #   directory. Returns 1, with Xvfb's log on stderr, when it does not start.
 # stop_private_xvfb
-#   Stops it again; safe to call when it never started.
+#   Stops the program under test (its pid in app_pid, when the caller set
+#   one) and the X server, and waits for both; safe to call when neither
+#   started.
 
 xvfb_pid=
+app_pid=
 
 start_private_xvfb() {
   local work=$1
@@ -32,5 +35,7 @@ start_private_xvfb() {
 }
 
 stop_private_xvfb() {
+  [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
   [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
 }

@@ -17,11 +17,8 @@ output=$2
 source "$(dirname "$0")/private-xvfb.sh"
 
 work=$(mktemp -d /tmp/quendrel-screenshot.XXXXXX)
-app_pid=
 cleanup() {
-  [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
   stop_private_xvfb
-  wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT

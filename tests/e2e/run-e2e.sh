@@ -28,11 +28,8 @@ done
 source "$(dirname "$0")/../../scripts/private-xvfb.sh"
 
 work=$(mktemp -d /tmp/quendrel-e2e.XXXXXX)
-app_pid=
 cleanup() {
-  [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
   stop_private_xvfb
-  wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
