@@ -10,8 +10,8 @@
 
 namespace quendrel::v7 {
 
-InvalidInput::InvalidInput(std::string_view field, std::string_view message)
-    : std::runtime_error(std::string(field) + ": " + std::string(message)), field_(field) {}
+InvalidInput::InvalidInput(std::string_view field, std::string_view reason)
+    : std::runtime_error(std::string(field) + ": " + std::string(reason)), field_(field), reason_(reason) {}
 
 namespace {
 

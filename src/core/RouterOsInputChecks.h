@@ -12,14 +12,18 @@ namespace quendrel::v7 {
 
 // A field text refused by a v7 builder. The message names the field (by the
 // command line's option name), quotes the text and says why, e.g.
-// "start: '300' is not an integer from 0 to 255".
+// "start: '300' is not an integer from 0 to 255". Each front end names the
+// field its own way (an option, a label), so the field key and the reason
+// ("'300' is not an integer from 0 to 255") are also kept apart.
 class InvalidInput : public std::runtime_error {
 public:
-    InvalidInput(std::string_view field, std::string_view message);
+    InvalidInput(std::string_view field, std::string_view reason);
     const std::string &Field() const noexcept { return field_; }
+    const std::string &Reason() const noexcept { return reason_; }
 
 private:
     std::string field_;
+    std::string reason_;
 };
 
 // Numbers are plain decimal digits without sign, blank or leading zero

@@ -213,6 +213,7 @@ TEST(V7Builders, RefuseFieldsTheRouterWouldRefuse) {
         } catch (const v7::InvalidInput &error) {
             EXPECT_EQ(error.what(), c.message);
             EXPECT_EQ(error.Field(), c.message.substr(0, c.message.find(':')));
+            EXPECT_EQ(error.Reason(), c.message.substr(c.message.find(':') + 2));
         }
     }
 }
