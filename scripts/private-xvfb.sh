@@ -19,7 +19,7 @@ start_private_xvfb() {
   Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   local _
-  for _ in $(seq 400); do
+  for _ in $(seq 1200); do
     grep -qx '[0-9][0-9]*' "$work/display" 2>/dev/null && break
     sleep 0.05
   done

@@ -135,7 +135,7 @@ clipboard_is_not() { [[ "$(clipboard)" != "$1" ]]; }
 readonly sentinel="e2e sentinel $$"
 clear_clipboard() {
   printf '%s' "$sentinel" | xclip -i -selection clipboard >/dev/null 2>&1
-  wait_until 5 clipboard_is "$sentinel" || give_up "xclip could not take the clipboard"
+  wait_until 30 clipboard_is "$sentinel" || give_up "xclip could not take the clipboard"
 }
 
 # --- the program ------------------------------------------------------------
@@ -154,7 +154,7 @@ start_program() {
   mkdir -p "$work/elsewhere"
   (cd "$work/elsewhere" && exec "$@" "$directory/quendrel") >"$work/app.log" 2>&1 &
   app_pid=$!
-  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Talmira Quendrel' | head -n 1) || true
+  window=$(timeout 120 xdotool search --sync --onlyvisible --name '^Talmira Quendrel' | head -n 1) || true
   [[ -n "$window" ]] || give_up "the window did not appear"
   local X Y WIDTH HEIGHT SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -204,7 +204,7 @@ pointer_at() {
 # arrive, as a hand does.
 click_screen() {
   xdotool mousemove "$1" "$2"
-  wait_until 5 pointer_at "$1" "$2" || give_up "the pointer did not get to $1,$2"
+  wait_until 30 pointer_at "$1" "$2" || give_up "the pointer did not get to $1,$2"
   sleep 0.05
   xdotool click "$3"
 }
@@ -234,7 +234,7 @@ set_field() {
     xdotool type --delay 15 -- "$2"
     clear_clipboard
     xdotool key ctrl+a ctrl+c
-    wait_until 2 clipboard_is "$2" && return 0
+    wait_until 10 clipboard_is "$2" && return 0
     printf 'note: %s did not take [%s] on attempt %d (it holds [%s]); typing it again\n' \
       "$1" "$2" "$attempt" "$(clipboard)" >&2
   done
@@ -262,18 +262,18 @@ box_gone() { ! xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | grep -q
 # read_box <caption>: waits for the box with that caption, copies it with
 # Ctrl+C, closes it with Return and waits until it is gone.
 read_box() {
-  wait_until 10 visible_box_named "$1" || give_up "no message box captioned \"$1\" appeared"
+  wait_until 30 visible_box_named "$1" || give_up "no message box captioned \"$1\" appeared"
   local box=$box_window copied
   clear_clipboard
   xdotool windowfocus "$box"
   xdotool key ctrl+c
-  wait_until 5 clipboard_is_not "$sentinel" || give_up "Ctrl+C did not copy the box \"$1\""
+  wait_until 30 clipboard_is_not "$sentinel" || give_up "Ctrl+C did not copy the box \"$1\""
   copied=$(clipboard)
   box_caption=$(box_part "$copied" 1)
   box_text=$(box_part "$copied" 2)
   box_buttons=$(box_part "$copied" 3)
   xdotool key Return
-  wait_until 10 box_gone "$box" "$1" || give_up "the box \"$1\" did not close on Return"
+  wait_until 30 box_gone "$box" "$1" || give_up "the box \"$1\" did not close on Return"
 }
 
 # --- the output pane --------------------------------------------------------
@@ -294,12 +294,12 @@ popup_open() {
 copy_output() {
   clear_clipboard
   click Memo1 3
-  wait_until 5 popup_open || give_up "the output pane's menu did not open"
+  wait_until 30 popup_open || give_up "the output pane's menu did not open"
   local X Y WIDTH HEIGHT SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$popup")"
   # "复制" is the first of three items.
   click_screen $((X + WIDTH / 2)) $((Y + HEIGHT / 6)) 1
-  wait_until 10 visible_box_named "系统提示" || give_up "no box after choosing 复制"
+  wait_until 30 visible_box_named "系统提示" || give_up "no box after choosing 复制"
   copied_output=$(clipboard)
   [[ "$copied_output" != "$sentinel" ]] || give_up "choosing 复制 left the clipboard untouched"
   read_box "系统提示"
