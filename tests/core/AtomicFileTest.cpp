@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -18,6 +19,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace quendrel;
@@ -61,14 +63,22 @@ std::map<std::string, std::string> Describe(const fs::path &directory) {
     return tree;
 }
 
-// Reads a FIFO to its end on a thread of its own, as the program at the other
-// end of a pipe would.
+// Reads a FIFO on a thread of its own, as the program at the other end of a
+// pipe would: to its end, or only a few bytes before it goes away, as `head`
+// does.
 class FifoReader {
 public:
-    explicit FifoReader(const fs::path &fifo) {
+    FifoReader(const fs::path &fifo, bool leavesEarly) {
         auto received = std::make_shared<std::promise<std::string>>();
         future_ = received->get_future();
-        std::thread([fifo, received] { received->set_value(ReadFile(fifo)); }).detach();
+        std::thread([fifo, leavesEarly, received] {
+            if (!leavesEarly) return received->set_value(ReadFile(fifo));
+            char few[16];
+            const int fd = ::open(fifo.c_str(), O_RDONLY);
+            const ssize_t got = fd < 0 ? 0 : ::read(fd, few, sizeof few);
+            if (fd >= 0) ::close(fd);
+            received->set_value(std::string(few, got > 0 ? static_cast<std::size_t>(got) : 0));
+        }).detach();
     }
     // What arrived, or nullopt when the writer never opened the FIFO: a
     // watchdog against a hang, not a measure of speed.
@@ -90,6 +100,7 @@ struct Standing {
     std::optional<fs::perms> receiverMode;       // its permission bits, when they are kept
     std::map<std::string, std::string> leftOver; // Describe() afterwards
     std::map<std::string, std::string> earlier;  // files that must keep the earlier content
+    bool readerLeavesEarly = false;              // for a FIFO: its reader goes away after a few bytes
 };
 
 void PrintTo(const Standing &row, std::ostream *out) { *out << row.name; }
@@ -100,6 +111,10 @@ std::vector<Standing> Standings() {
     const auto fileWithMode600 = [](const fs::path &file) {
         WriteFile(file, kEarlier);
         fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    };
+    const auto makeFifo = [](const fs::path &dir) -> std::optional<std::string> {
+        if (::mkfifo((dir / "out").c_str(), 0644) != 0) return "mkfifo " + (dir / "out").string() + " refused";
+        return std::nullopt;
     };
     const auto fullNode = [](const fs::path &dir) { return MakeDeviceNode(dir / "out", kFullDevice); };
     const fs::perms mode600 = fs::perms::owner_read | fs::perms::owner_write;
@@ -150,12 +165,9 @@ std::vector<Standing> Standings() {
              return std::nullopt;
          },
          "Too many levels of symbolic links", "", {}, {{"out", "-> loop"}, {"loop", "-> out"}}, {}},
-        {"FifoIsWrittenToItsReader",
-         [](const fs::path &dir) {
-             if (::mkfifo((dir / "out").c_str(), 0644) != 0) return std::optional<std::string>("mkfifo refused");
-             return std::optional<std::string>();
-         },
-         "", "", {}, {{"out", "fifo"}}, {}},
+        {"FifoIsWrittenToItsReader", makeFifo, "", "", {}, {{"out", "fifo"}}, {}},
+        // Without SIGPIPE held back this would end the program, the window too.
+        {"FifoWhoseReaderGoesAwayIsABrokenPipe", makeFifo, "Broken pipe", "", {}, {{"out", "fifo"}}, {}, true},
         {"NullDeviceTakesEverything", [](const fs::path &dir) { return MakeDeviceNode(dir / "out", kNullDevice); },
          "", "", {}, {{"out", "char 1,3"}}, {}},
         {"FullDeviceReportsNoSpace", fullNode, "No space left on device", "", {}, {{"out", "char 1,7"}}, {}},
@@ -185,7 +197,7 @@ TEST_P(AtomicFileTest, WritesWhatStandsAtThePathTheWayItShould) {
     if (const auto refused = row.setUp(dir_)) GTEST_SKIP() << *refused;
     std::optional<FifoReader> reader;
     std::error_code loop;
-    if (fs::is_fifo(dir_ / "out", loop)) reader.emplace(dir_ / "out");
+    if (fs::is_fifo(dir_ / "out", loop)) reader.emplace(dir_ / "out", row.readerLeavesEarly);
     const std::string content = NewContent();
 
     const WriteOutcome outcome = WriteFileAtomically((dir_ / "out").string(), content);
@@ -203,7 +215,9 @@ TEST_P(AtomicFileTest, WritesWhatStandsAtThePathTheWayItShould) {
     if (reader) {
         const auto received = reader->Received();
         ASSERT_TRUE(received.has_value()) << "the FIFO was never opened for writing";
-        EXPECT_TRUE(*received == content) << "the reader got " << received->size() << " bytes";
+        if (!row.readerLeavesEarly) {
+            EXPECT_TRUE(*received == content) << "the reader got " << received->size() << " bytes";
+        }
     }
 }
 
