@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -101,7 +103,11 @@ struct Standing {
     std::map<std::string, std::string> leftOver; // Describe() afterwards
     std::map<std::string, std::string> earlier;  // files that must keep the earlier content
     bool readerLeavesEarly = false;              // for a FIFO: its reader goes away after a few bytes
+    std::optional<unsigned> receiverOwner = {};  // its user and group id, when they are kept
 };
+
+// An id of no one's on a usual system, for a file the test gives away.
+constexpr unsigned kOtherOwner = 65534;
 
 void PrintTo(const Standing &row, std::ostream *out) { *out << row.name; }
 
@@ -126,6 +132,16 @@ std::vector<Standing> Standings() {
              return std::nullopt;
          },
          "", "out", mode600, {{"out", "file"}}, {}},
+        {"FileOfAnotherOwnerKeepsOwnerAndGroup",
+         [](const fs::path &dir) -> std::optional<std::string> {
+             WriteFile(dir / "out", kEarlier);
+             if (::chown((dir / "out").c_str(), kOtherOwner, kOtherOwner) != 0) {
+                 return std::string("chown refused, so the writer may not set an owner either: ") +
+                        std::strerror(errno);
+             }
+             return std::nullopt;
+         },
+         "", "out", {}, {{"out", "file"}}, {}, false, kOtherOwner},
         {"HardLinkIsReplacedAndTheOtherNameKeepsTheEarlierContent",
          [](const fs::path &dir) {
              WriteFile(dir / "other", kEarlier);
@@ -210,6 +226,12 @@ TEST_P(AtomicFileTest, WritesWhatStandsAtThePathTheWayItShould) {
     }
     if (row.receiverMode) {
         EXPECT_EQ(fs::status(dir_ / row.receiver).permissions(), *row.receiverMode);
+    }
+    if (row.receiverOwner) {
+        struct stat status {};
+        ASSERT_EQ(::stat((dir_ / row.receiver).c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, *row.receiverOwner);
+        EXPECT_EQ(status.st_gid, *row.receiverOwner);
     }
     for (const auto &[name, earlier] : row.earlier) EXPECT_EQ(ReadFile(dir_ / name), earlier) << name;
     if (reader) {
