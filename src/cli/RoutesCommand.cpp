@@ -1,8 +1,8 @@
 #include "RoutesCommand.h"
 
-#include "AtomicFile.h"
 #include "ConsoleOutput.h"
 #include "ExitStatus.h"
+#include "OutputFile.h"
 #include "RouteScript.h"
 #include "RouteScriptRewrite.h"
 #include "RouterOsV7.h"
@@ -76,11 +76,7 @@ std::optional<std::string> RewrittenScript(const RoutesOptions &options) {
 int RunRoutes(const RoutesOptions &options) {
     const auto script = RewrittenScript(options);
     if (!script) return kExitFailure;
-    if (!*options.outputOption) return WriteStandardOutput(*script) ? kExitSuccess : kExitFailure;
-    const auto outcome = WriteFileAtomically(options.output, *script);
-    if (outcome.ok) return kExitSuccess;
-    ReportError("cannot write '" + options.output + "': " + outcome.reason);
-    return kExitFailure;
+    return WriteOutputFile(*options.outputOption ? options.output : std::string(kStandardOutputName), *script);
 }
 
 } // namespace
@@ -92,8 +88,9 @@ Subcommand AddRoutesCommand(CLI::App &program) {
     options->outputOption =
         command
             ->add_option("-o,--output", options->output,
-                         "write the script to FILE instead of standard output; FILE is replaced whole, "
-                         "never left half-written")
+                         "write the script to FILE instead of standard output ('-' is standard output); a "
+                         "file is replaced whole, never left half-written, through any symbolic link; a "
+                         "device or FIFO is written directly")
             ->type_name("FILE");
     options->gatewayOption =
         command

@@ -1,4 +1,5 @@
 #include "CliRunner.h"
+#include "DeviceNodes.h"
 #include "ProjectInfo.h"
 #include "RouteScript.h"
 #include "TestFiles.h"
@@ -10,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace quendrel;
@@ -97,6 +100,51 @@ TEST_F(RoutesCommandTest, FailedOutputFileLeavesNothingBehind) {
         EXPECT_EQ(Entries(dir_), std::set<std::string>{"plain-file"});
         EXPECT_EQ(ReadFile(dir_ / "plain-file"), "x");
     }
+}
+
+// A link is followed to the file it names, which is replaced in its own
+// directory; "-" is standard output, as with cat, and no file named "-".
+TEST_F(RoutesCommandTest, OutputThroughALinkAndDashForStandardOutput) {
+    fs::create_directory(dir_ / "store");
+    WriteFile(dir_ / "store" / "cnc.rsc", "an older script\r\n");
+    fs::create_symlink("store/cnc.rsc", dir_ / "link.rsc");
+    const auto throughLink = RunCli({"routes", "-o", (dir_ / "link.rsc").string()});
+    EXPECT_EQ(throughLink.status, 0);
+    EXPECT_EQ(throughLink.err, "");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.rsc")) << "the link was replaced";
+    EXPECT_TRUE(ReadFile(dir_ / "store" / "cnc.rsc") == RouteScript()) << "the link's target was not written";
+    EXPECT_EQ(Entries(dir_ / "store"), std::set<std::string>{"cnc.rsc"});
+
+    const auto dash = RunCli({"routes", "-o", "-", "--encoding", "utf-8"});
+    EXPECT_EQ(dash.status, 0);
+    EXPECT_EQ(dash.err, "");
+    EXPECT_TRUE(dash.out == RunCli({"routes", "--encoding", "utf-8"}).out) << "'-o -' differs from standard output";
+    EXPECT_FALSE(fs::exists("-")) << "a file named '-' was made";
+}
+
+// Private stand-ins for /dev/null and /dev/full: written in place, never
+// replaced, and a full device is an error that names the path.
+TEST_F(RoutesCommandTest, OutputToADeviceIsWrittenInPlace) {
+    const struct {
+        const char *name;
+        DeviceNumber device;
+        int status;
+        std::string reason;
+    } cases[] = {{"null", kNullDevice, 0, ""}, {"full", kFullDevice, 1, std::strerror(ENOSPC)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path node = dir_ / c.name;
+        if (const auto refused = MakeDeviceNode(node, c.device)) GTEST_SKIP() << *refused;
+        const auto run = RunCli({"routes", "-o", node.string()});
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.reason.empty() ? "" : "quendrel-cli: cannot write '" + node.string() + "': " + c.reason + "\n");
+        struct stat status {};
+        ASSERT_EQ(::lstat(node.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISCHR(status.st_mode) && status.st_rdev == makedev(c.device.majorNumber, c.device.minorNumber))
+            << node << " is no longer the device node";
+    }
+    EXPECT_EQ(Entries(dir_), (std::set<std::string>{"null", "full"}));
 }
 
 // Past a file-size limit the write fails with an error (SIGXFSZ is ignored),
