@@ -163,7 +163,7 @@ TEST(SyntaxOption, RefusedV7FieldFailsWithItsMessage) {
               "max-limit=0/0}\n");
 }
 
-// `--undo` prints the core's undo line for the fields given, and only for v7.
+// `--undo` prints the core's undo line for the fields given.
 TEST(SyntaxOption, UndoPrintsTheV7UndoLine) {
     const struct {
         std::vector<std::string> arguments;
@@ -185,40 +185,37 @@ TEST(SyntaxOption, UndoPrintsTheV7UndoLine) {
         EXPECT_EQ(run.out, c.line + "\n");
         EXPECT_EQ(run.err, "");
     }
-    for (const auto &subcommand : kSubcommands) {
-        for (const std::vector<std::string> &order :
-             {std::vector<std::string>{"--undo", "--syntax", "legacy"}, {"--syntax=Legacy", "--undo"}}) {
-            auto arguments = order;
-            arguments.insert(arguments.begin(), subcommand);
-            SCOPED_TRACE(testing::PrintToString(arguments));
-            const auto run = RunCli(arguments);
-            EXPECT_EQ(run.status, 2);
-            EXPECT_EQ(run.out, "");
-            EXPECT_EQ(run.err, "quendrel-cli: --undo: the legacy lines have no undo line; it needs --syntax v7\n"
-                               "Try 'quendrel-cli " +
-                                   subcommand + " --help' for more information.\n");
-        }
-    }
 }
 
-TEST(SyntaxOption, UnknownSyntaxIsAUsageError) {
+// A syntax it does not write, and an undo line the legacy syntax does not
+// have, are usage errors on every subcommand.
+TEST(SyntaxOption, UsageErrors) {
+    const std::string noLegacyUndo = "quendrel-cli: --undo: the legacy lines have no undo line; it needs --syntax v7";
+    const struct {
+        std::vector<std::string> options;
+        std::string firstLine; // or its start
+    } cases[] = {
+        {{"--syntax", "bogus"}, "quendrel-cli: --syntax: 'bogus' is not a syntax this program writes (v7 or legacy)"},
+        {{"--syntax", "v 7"}, "quendrel-cli: --syntax: 'v 7' is not a syntax"},
+        {{"--syntax"}, "quendrel-cli: --syntax"},
+        {{"--undo", "--syntax", "legacy"}, noLegacyUndo},
+        {{"--syntax=Legacy", "--undo"}, noLegacyUndo},
+    };
     for (const auto &subcommand : kSubcommands) {
-        for (const std::vector<std::string> &option :
-             {std::vector<std::string>{"--syntax", "bogus"}, {"--syntax", "v 7"}, {"--syntax"}}) {
-            auto arguments = option;
+        for (const auto &c : cases) {
+            auto arguments = c.options;
             arguments.insert(arguments.begin(), subcommand);
             SCOPED_TRACE(testing::PrintToString(arguments));
             const auto run = RunCli(arguments);
             EXPECT_EQ(run.status, 2);
             EXPECT_EQ(run.out, "");
-            EXPECT_TRUE(run.err.starts_with("quendrel-cli: ")) << run.err;
-            EXPECT_NE(run.err.find("--syntax"), std::string::npos) << run.err;
-            EXPECT_TRUE(run.err.ends_with("Try 'quendrel-cli " + subcommand + " --help' for more information.\n"))
+            EXPECT_TRUE(run.err.starts_with(c.firstLine)) << run.err;
+            EXPECT_TRUE(run.err.ends_with("\nTry 'quendrel-cli " + subcommand + " --help' for more information.\n"))
                 << run.err;
         }
     }
-    EXPECT_NE(RunCli({"queue", "--syntax", "bogus"}).err.find("'bogus' is not a syntax this program writes"),
-              std::string::npos);
+    EXPECT_EQ(RunCli({"arp", "--undo", "--syntax=LEGACY"}).err,
+              noLegacyUndo + "\nTry 'quendrel-cli arp --help' for more information.\n");
 }
 
 // The help says which syntax is the default and what each is for; routes has
