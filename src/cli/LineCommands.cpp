@@ -91,7 +91,9 @@ Subcommand AddArpCommand(CLI::App &program) {
         "arp", "Print a :foreach loop that turns every dynamic ARP entry into a static one (batch MAC binding); "
                "the v7 loop tags the entries it adds with a comment.");
     auto options = std::make_shared<LineOptions>();
-    AddSyntaxOptions(*command, options->syntax, kLineSyntaxHelp,
+    AddSyntaxOptions(*command, options->syntax,
+                     "v7 (the default): the loop for routers running RouterOS v7, tagging the entries it adds "
+                     "with a comment; legacy: the window's line byte for byte, for older RouterOS",
                      "print instead the line that removes the entries the v7 loop adds, found by their comment");
     return {command, [options] {
                 return PrintBuiltLine([&] {

@@ -218,8 +218,8 @@ TEST(SyntaxOption, UsageErrors) {
               noLegacyUndo + "\nTry 'quendrel-cli arp --help' for more information.\n");
 }
 
-// The help says which syntax is the default and what each is for; routes has
-// no field texts to quote.
+// The help says which syntax is the default and what each is for; arp and
+// routes have no field texts to quote.
 TEST(SyntaxOption, HelpNamesTheDefaultAndTheUndoFlag) {
     for (const auto &subcommand : kSubcommands) {
         SCOPED_TRACE(subcommand);
@@ -228,7 +228,8 @@ TEST(SyntaxOption, HelpNamesTheDefaultAndTheUndoFlag) {
         for (const std::string mention : {"--syntax NAME=v7", "v7 (the default): ", "legacy: the window's", "--undo"}) {
             EXPECT_NE(run.out.find(mention), std::string::npos) << mention;
         }
-        EXPECT_EQ(run.out.find("quoted") == std::string::npos, subcommand == "routes") << run.out;
+        const bool hasFieldTexts = subcommand != "arp" && subcommand != "routes";
+        EXPECT_EQ(run.out.find("quoted") != std::string::npos, hasFieldTexts) << run.out;
     }
 }
 
