@@ -18,6 +18,14 @@ namespace quendrel::cli {
 
 namespace {
 
+const std::string kLineSyntaxHelp =
+    "v7 (the default): the line for routers running RouterOS v7, field texts quoted and checked; "
+    "legacy: the window's line byte for byte, for older RouterOS";
+
+const std::string kFigureHelp =
+    " in kilobytes a second (the window's K); the router gets bits a second, this times 8000. "
+    "A 32-bit integer (decimal, or hexadecimal after $ or 0x); with v7 not negative, 0 for no limit";
+
 // A field's text is taken exactly as given, blanks, signs and all: the builders
 // decide what it means, as they do for the window.
 void AddFieldOption(CLI::App &command, const std::string &name, std::string &field, const std::string &typeName,
@@ -27,28 +35,29 @@ void AddFieldOption(CLI::App &command, const std::string &name, std::string &fie
 
 int PrintLine(const std::string &line) { return WriteStandardOutput(line + "\n") ? kExitSuccess : kExitFailure; }
 
-// Prints the line `build` makes, or reports why there is none: a refused
-// bandwidth figure in the words the window uses, a field a v7 line refuses
-// as the program's own error.
+// Prints the line `build` makes, or reports why there is none, naming the
+// option of the refused field: a bandwidth figure in the window's words, any
+// other field in the v7 builders' own.
 int PrintBuiltLine(const std::function<std::string()> &build) {
     std::string line;
     try {
         line = build();
-    } catch (const ConversionError &error) {
-        WriteErrorLine(std::string(error.what()) + ".");
+    } catch (const FieldConversionError &error) {
+        ReportError("--" + error.Field() + ": " + error.what() + ".");
         return kExitFailure;
     } catch (const v7::InvalidInput &error) {
-        ReportError(error.what());
+        ReportError("--" + error.Field() + ": " + error.Reason());
         return kExitFailure;
     }
     return PrintLine(line);
 }
 
-// The subcommand's choice of syntax, kept beside its fields.
+// A subcommand's fields and its choice of syntax.
 struct LineOptions {
     ScriptInputs fields;
-    std::string syntax;
-    bool V7() const { return SyntaxNamed(syntax) == Syntax::V7; }
+    SyntaxChoice syntax;
+    bool V7() const { return syntax.Chosen() == Syntax::V7; }
+    bool Undo() const { return syntax.undo; }
 };
 
 } // namespace
@@ -62,26 +71,36 @@ Subcommand AddQueueCommand(CLI::App &program) {
     AddFieldOption(*command, "--pc", fields->pc, "NAME", "prefix of the queue names");
     AddFieldOption(*command, "--start", fields->startip, "N", "first host number");
     AddFieldOption(*command, "--end", fields->endip, "N", "last host number");
-    AddFieldOption(*command, "--down", fields->down, "KBIT",
-                   "download limit in K, a 32-bit integer (decimal, or hexadecimal after $ or 0x)");
-    AddFieldOption(*command, "--up", fields->up, "KBIT",
-                   "upload limit in K, a 32-bit integer (decimal, or hexadecimal after $ or 0x)");
-    AddSyntaxOption(*command, options->syntax);
+    AddFieldOption(*command, "--down", fields->down, "KBYTES", "download limit" + kFigureHelp);
+    AddFieldOption(*command, "--up", fields->up, "KBYTES", "upload limit" + kFigureHelp);
+    AddSyntaxOptions(*command, options->syntax, kLineSyntaxHelp,
+                     "print instead the line that removes the queues the loop adds for the same --start, --end "
+                     "and --pc");
     return {command, [options] {
                 const ScriptInputs &f = options->fields;
                 return PrintBuiltLine([&] {
-                    return options->V7() ? v7::BuildQueueLoop(f.startip, f.endip, f.pc, f.ip, f.down, f.up)
-                                         : BuildQueueLoop(f.startip, f.endip, f.pc, f.ip, f.down, f.up);
+                    if (!options->V7()) return BuildQueueLoop(f.startip, f.endip, f.pc, f.ip, f.down, f.up);
+                    if (options->Undo()) return v7::BuildQueueUndo(f.startip, f.endip, f.pc);
+                    return v7::BuildQueueLoop(f.startip, f.endip, f.pc, f.ip, f.down, f.up);
                 });
             }};
 }
 
 Subcommand AddArpCommand(CLI::App &program) {
     auto *command = program.add_subcommand(
-        "arp", "Print a :foreach loop that turns every dynamic ARP entry into a static one (batch MAC binding).");
+        "arp", "Print a :foreach loop that turns every dynamic ARP entry into a static one (batch MAC binding); "
+               "the v7 loop tags the entries it adds with a comment.");
     auto options = std::make_shared<LineOptions>();
-    AddSyntaxOption(*command, options->syntax);
-    return {command, [options] { return PrintLine(options->V7() ? v7::BuildArpBinding() : BuildArpBinding()); }};
+    AddSyntaxOptions(*command, options->syntax,
+                     "v7 (the default): the loop for routers running RouterOS v7, tagging the entries it adds "
+                     "with a comment; legacy: the window's line byte for byte, for older RouterOS",
+                     "print instead the line that removes the entries the v7 loop adds, found by their comment");
+    return {command, [options] {
+                return PrintBuiltLine([&] {
+                    if (!options->V7()) return BuildArpBinding();
+                    return options->Undo() ? v7::BuildArpUndo() : v7::BuildArpBinding();
+                });
+            }};
 }
 
 Subcommand AddMacCommand(CLI::App &program) {
@@ -91,11 +110,14 @@ Subcommand AddMacCommand(CLI::App &program) {
         program.add_subcommand("mac", "Print the command that sets the MAC address of an Ethernet interface.");
     AddFieldOption(*command, "--lan", fields->lan, "INTERFACE", "name of the Ethernet interface");
     AddFieldOption(*command, "--mac", fields->mac, "ADDRESS", "its new MAC address");
-    AddSyntaxOption(*command, options->syntax);
+    AddSyntaxOptions(*command, options->syntax, kLineSyntaxHelp,
+                     "print instead the line that gives --lan back its factory MAC address");
     return {command, [options] {
                 const ScriptInputs &f = options->fields;
-                return PrintBuiltLine(
-                    [&] { return options->V7() ? v7::BuildMacChange(f.lan, f.mac) : BuildMacChange(f.lan, f.mac); });
+                return PrintBuiltLine([&] {
+                    if (!options->V7()) return BuildMacChange(f.lan, f.mac);
+                    return options->Undo() ? v7::BuildMacUndo(f.lan) : v7::BuildMacChange(f.lan, f.mac);
+                });
             }};
 }
 
@@ -109,12 +131,14 @@ Subcommand AddNatCommand(CLI::App &program) {
     AddFieldOption(*command, "--nip", fields->nip, "ADDRESS", "internal address");
     AddFieldOption(*command, "--nport", fields->nport, "PORT", "internal port");
     AddFieldOption(*command, "--protocol", fields->tcp, "NAME", "protocol");
-    AddSyntaxOption(*command, options->syntax);
+    AddSyntaxOptions(*command, options->syntax, kLineSyntaxHelp,
+                     "print instead the line that removes the rule with every property this line gives");
     return {command, [options] {
                 const ScriptInputs &f = options->fields;
                 return PrintBuiltLine([&] {
-                    return options->V7() ? v7::BuildPortMapping(f.wip, f.tcp, f.wport, f.nip, f.nport)
-                                         : BuildPortMapping(f.wip, f.tcp, f.wport, f.nip, f.nport);
+                    if (!options->V7()) return BuildPortMapping(f.wip, f.tcp, f.wport, f.nip, f.nport);
+                    if (options->Undo()) return v7::BuildPortMappingUndo(f.wip, f.tcp, f.wport, f.nip, f.nport);
+                    return v7::BuildPortMapping(f.wip, f.tcp, f.wport, f.nip, f.nport);
                 });
             }};
 }

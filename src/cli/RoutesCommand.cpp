@@ -1,5 +1,6 @@
 #include "RoutesCommand.h"
 
+#include "AsciiLower.h"
 #include "ConsoleOutput.h"
 #include "ExitStatus.h"
 #include "OutputFile.h"
@@ -15,20 +16,13 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
 namespace quendrel::cli {
 
 namespace {
 
 enum class ScriptEncoding { Cp936, Utf8 };
-
-std::string AsciiLower(std::string_view text) {
-    std::string lower(text);
-    for (char &c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
 
 std::optional<ScriptEncoding> EncodingNamed(std::string_view name) {
     const std::string lower = AsciiLower(name);
@@ -40,10 +34,20 @@ std::optional<ScriptEncoding> EncodingNamed(std::string_view name) {
 struct RoutesOptions {
     std::string output;
     std::string gateway;
-    std::string encoding = "cp936";
-    std::string syntax;
+    std::string encoding;
+    SyntaxChoice syntax;
     CLI::Option *outputOption = nullptr;
     CLI::Option *gatewayOption = nullptr;
+    CLI::Option *encodingOption = nullptr;
+
+    // The encoding asked for; without one, UTF-8 for a terminal, whose
+    // reader would see code page 936 bytes as garbage, and the window's code
+    // page 936 for a file or a pipe.
+    ScriptEncoding Encoding() const {
+        if (*encodingOption) return *EncodingNamed(encoding);
+        const bool toTerminal = !*outputOption && ::isatty(STDOUT_FILENO) == 1;
+        return toTerminal ? ScriptEncoding::Utf8 : ScriptEncoding::Cp936;
+    }
 };
 
 const CLI::Validator
@@ -58,11 +62,13 @@ const CLI::Validator kEncodingValidator(
     "", "encoding");
 
 // The script as asked for, or nullopt after reporting why it cannot be made.
+// The undo line is ASCII, the same in either encoding, and has no gateway.
 std::optional<std::string> RewrittenScript(const RoutesOptions &options) {
+    if (options.syntax.undo) return v7::BuildRouteUndo() + "\n";
     std::string script =
-        SyntaxNamed(options.syntax) == Syntax::V7 ? v7::BuildRouteScript() : std::string(RouteScript());
+        options.syntax.Chosen() == Syntax::V7 ? v7::BuildRouteScript() : std::string(RouteScript());
     if (*options.gatewayOption) script = ReplaceGatewayPlaceholder(script, options.gateway);
-    if (EncodingNamed(options.encoding) == ScriptEncoding::Utf8) {
+    if (options.Encoding() == ScriptEncoding::Utf8) {
         try {
             script = Cp936ToUtf8(script);
         } catch (const std::runtime_error &error) {
@@ -99,14 +105,19 @@ Subcommand AddRoutesCommand(CLI::App &program) {
                          "placeholder 网通网关")
             ->type_name("ADDR")
             ->check(kGatewayValidator);
-    command
-        ->add_option("--encoding", options->encoding,
-                     "cp936 (also gbk): byte for byte the window's cnc.rsc; utf-8 (also utf8): the same text "
-                     "in UTF-8")
-        ->type_name("NAME")
-        ->capture_default_str()
-        ->check(kEncodingValidator);
-    AddSyntaxOption(*command, options->syntax);
+    options->encodingOption =
+        command
+            ->add_option("--encoding", options->encoding,
+                         "cp936 (also gbk): the script's own code page, as the window writes cnc.rsc; utf-8 "
+                         "(also utf8): the same text in UTF-8. Without it: utf-8 when standard output is a "
+                         "terminal, cp936 for -o FILE and for a pipe")
+            ->type_name("NAME")
+            ->check(kEncodingValidator);
+    AddSyntaxOptions(*command, options->syntax,
+                     "v7 (the default): the routes as a RouterOS v7 script, each tagged with a comment for "
+                     "--undo; legacy: the window's cnc.rsc byte for byte, for older RouterOS",
+                     "write instead the line that removes the routes the v7 script adds, found by their "
+                     "comment");
     return {command, [options] { return RunRoutes(*options); }};
 }
 

@@ -1,5 +1,7 @@
 #include "SyntaxOption.h"
 
+#include "AsciiLower.h"
+
 #include <CLI/CLI.hpp>
 
 namespace quendrel::cli {
@@ -11,25 +13,33 @@ constexpr std::string_view kV7 = "v7";
 
 const CLI::Validator kSyntaxValidator(
     [](std::string &name) {
-        return name == kLegacy || name == kV7
+        const std::string lower = AsciiLower(name);
+        return lower == kLegacy || lower == kV7
                    ? std::string()
-                   : "'" + name + "' is not a syntax this program writes (legacy or v7)";
+                   : "'" + name + "' is not a syntax this program writes (v7 or legacy)";
     },
     "", "syntax");
 
 } // namespace
 
-void AddSyntaxOption(CLI::App &command, std::string &name) {
-    name = kLegacy;
-    command
-        .add_option("--syntax", name,
-                    "legacy: the window's lines, byte for byte; v7: the same for RouterOS v7, with field "
-                    "texts quoted and checked")
+Syntax SyntaxChoice::Chosen() const { return AsciiLower(name) == kLegacy ? Syntax::Legacy : Syntax::V7; }
+
+void AddSyntaxOptions(CLI::App &command, SyntaxChoice &choice, const std::string &syntaxHelp,
+                      const std::string &undoHelp) {
+    choice.name = kV7;
+    command.add_option("--syntax", choice.name, syntaxHelp)
         ->type_name("NAME")
         ->capture_default_str()
         ->check(kSyntaxValidator);
+    command.add_flag("--undo", choice.undo, undoHelp + " (v7 only)");
+    // Runs once the subcommand's options are all read, so the order in which
+    // the two were given does not matter; a ParseError here is reported as
+    // any other usage error.
+    command.callback([&choice] {
+        if (choice.undo && choice.Chosen() == Syntax::Legacy) {
+            throw CLI::ValidationError("--undo", "the legacy lines have no undo line; it needs --syntax v7");
+        }
+    });
 }
-
-Syntax SyntaxNamed(std::string_view name) { return name == kV7 ? Syntax::V7 : Syntax::Legacy; }
 
 } // namespace quendrel::cli

@@ -7,17 +7,23 @@ namespace CLI {
 class App;
 }
 
-// Which RouterOS console syntax a subcommand writes: the window's lines as they
-// have always been, or the same lines for routers running RouterOS v7.
+// Which RouterOS console syntax a subcommand writes, and whether it writes the
+// line itself or the line that takes it back.
 namespace quendrel::cli {
 
 enum class Syntax { Legacy, V7 };
 
-// Registers `--syntax legacy|v7` on `command`; `name` receives the name given,
-// "legacy" when none is. Any other name is a usage error.
-void AddSyntaxOption(CLI::App &command, std::string &name);
+struct SyntaxChoice {
+    std::string name; // as given, in any case; accepted by the option
+    bool undo = false;
+    Syntax Chosen() const;
+};
 
-// The syntax named `name`, one the option has accepted.
-Syntax SyntaxNamed(std::string_view name);
+// Registers on `command` `--syntax legacy|v7` (read without regard to case,
+// v7 when not given; any other name is a usage error) described by
+// `syntaxHelp`, and the flag `--undo` described by `undoHelp`. Only v7 lines
+// have undo lines, so `--undo` with `--syntax legacy` is a usage error.
+void AddSyntaxOptions(CLI::App &command, SyntaxChoice &choice, const std::string &syntaxHelp,
+                      const std::string &undoHelp);
 
 } // namespace quendrel::cli

@@ -20,7 +20,8 @@ int main(int argc, char **argv) {
     // not kill the program with nothing said.
     std::signal(SIGXFSZ, SIG_IGN);
 
-    CLI::App program("Writes MikroTik RouterOS console lines, the same as the Quendrel window, to standard output.",
+    CLI::App program("Writes the Quendrel window's MikroTik RouterOS console lines to standard output: for "
+                     "RouterOS v7 by default, or with --syntax legacy the window's own lines byte for byte.",
                      kCliName);
     program.set_version_flag("--version", std::string(kCliName) + " " + quendrel::kVersion,
                              "Print the version and exit");

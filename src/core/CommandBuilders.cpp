@@ -20,16 +20,17 @@ std::string Join(std::initializer_list<std::string_view> pieces) {
 
 } // namespace
 
-std::string KiloToBits(std::string_view text) {
+std::string KiloToBits(std::int32_t kilobytesPerSecond) {
     // 64 bits hold every 32-bit figure times 8000 without overflow.
-    const std::int64_t bits = std::int64_t{StrToInt(text)} * 8000;
-    return std::to_string(bits);
+    return std::to_string(std::int64_t{kilobytesPerSecond} * 8000);
 }
+
+std::string KiloToBits(std::string_view text) { return KiloToBits(StrToInt(text)); }
 
 std::string BuildQueueLoop(std::string_view startip, std::string_view endip, std::string_view pc,
                            std::string_view ip, std::string_view down, std::string_view up) {
-    const std::string downBits = KiloToBits(down);
-    const std::string upBits = KiloToBits(up);
+    const std::string downBits = KiloToBits(StrToInt("down", down));
+    const std::string upBits = KiloToBits(StrToInt("up", up));
     return Join({":for qos from ", startip, " to ", endip,
                  " do={/queue simple add name=(", pc, " . $qos) dst-address=(", ip,
                  ". . $qos) max-limit=", downBits, "/", upBits, " interface=all disabled=no}"});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -8,12 +9,17 @@
 // interpreted. No line terminator is added.
 namespace quendrel {
 
-// The figure in `text` (see StrToInt) times 8000, as decimal text. The product
-// is exact: "-2147483648" gives "-17179869184000". Raises ConversionError.
+// A figure in kilobytes a second (the window's "K") as the bits a second the
+// router takes: times 8000, as decimal text. The product is exact:
+// -2147483648 gives "-17179869184000".
+std::string KiloToBits(std::int32_t kilobytesPerSecond);
+
+// The figure in `text` (see StrToInt) times 8000. Raises ConversionError.
 std::string KiloToBits(std::string_view text);
 
 // A `:for` loop adding one simple queue per host number. `down` is converted
-// before `up`, so when both are bad the error names `down`.
+// before `up`, so when both are bad the error names `down`; the error is a
+// FieldConversionError naming "down" or "up".
 std::string BuildQueueLoop(std::string_view startip, std::string_view endip, std::string_view pc,
                            std::string_view ip, std::string_view down, std::string_view up);
 

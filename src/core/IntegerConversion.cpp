@@ -6,6 +6,9 @@ ConversionError::ConversionError(std::string_view rejectedText)
     : std::runtime_error("'" + std::string(rejectedText) + "' is not a valid integer value"),
       rejectedText_(rejectedText) {}
 
+FieldConversionError::FieldConversionError(std::string_view field, std::string_view rejectedText)
+    : ConversionError(rejectedText), field_(field) {}
+
 namespace {
 
 int HexDigitValue(char c) noexcept {
@@ -86,6 +89,11 @@ std::optional<std::int32_t> TryStrToInt(std::string_view text) noexcept {
 std::int32_t StrToInt(std::string_view text) {
     if (const auto value = TryStrToInt(text)) return *value;
     throw ConversionError(text);
+}
+
+std::int32_t StrToInt(std::string_view field, std::string_view text) {
+    if (const auto value = TryStrToInt(text)) return *value;
+    throw FieldConversionError(field, text);
 }
 
 } // namespace quendrel

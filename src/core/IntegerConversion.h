@@ -30,4 +30,19 @@ std::optional<std::int32_t> TryStrToInt(std::string_view text) noexcept;
 // As TryStrToInt, but raises ConversionError naming the text.
 std::int32_t StrToInt(std::string_view text);
 
+// A ConversionError that also knows which field the text came from ("down",
+// "up"), for a front end that names the field. Its message is exactly
+// ConversionError's, so whoever shows only the message shows the same words.
+class FieldConversionError : public ConversionError {
+public:
+    FieldConversionError(std::string_view field, std::string_view rejectedText);
+    const std::string &Field() const noexcept { return field_; }
+
+private:
+    std::string field_;
+};
+
+// As StrToInt, but raises FieldConversionError naming `field` and the text.
+std::int32_t StrToInt(std::string_view field, std::string_view text);
+
 } // namespace quendrel

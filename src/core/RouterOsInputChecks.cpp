@@ -1,5 +1,7 @@
 #include "RouterOsInputChecks.h"
 
+#include "CommandBuilders.h"
+#include "IntegerConversion.h"
 #include "PlainNumbers.h"
 
 #include <algorithm>
@@ -46,6 +48,14 @@ constexpr std::string_view kProtocolNames[] = {
     "st",         "tcp",        "udp",        "udp-lite",   "vmtp",      "vrrp",
     "xns-idp",    "xtp"};
 
+// The protocols whose packets carry ports, by name and by number.
+constexpr std::string_view kProtocolsWithPorts[] = {"tcp", "udp", "udp-lite", "sctp", "dccp"};
+constexpr std::uint32_t kProtocolNumbersWithPorts[] = {6, 17, 136, 132, 33};
+
+template <typename Range, typename Value> bool Contains(const Range &range, const Value &value) {
+    return std::find(std::begin(range), std::end(range), value) != std::end(range);
+}
+
 } // namespace
 
 int RequireByte(std::string_view field, std::string_view text) {
@@ -84,12 +94,33 @@ void RequirePortOrRange(std::string_view field, std::string_view text) {
 }
 
 void RequireProtocol(std::string_view field, std::string_view text) {
-    const bool known = std::find(std::begin(kProtocolNames), std::end(kProtocolNames), text) != std::end(kProtocolNames);
-    if (!known && !PlainDecimal(text, 255)) {
+    if (!Contains(kProtocolNames, text) && !PlainDecimal(text, 255)) {
         Refuse(field, text,
                "is neither a protocol name RouterOS knows (such as tcp or udp, in lower case) "
                "nor a protocol number from 0 to 255");
     }
+}
+
+void RequireProtocolWithPorts(std::string_view field, std::string_view text) {
+    RequireProtocol(field, text);
+    const auto number = PlainDecimal(text, 255);
+    if (!Contains(kProtocolsWithPorts, text) && !(number && Contains(kProtocolNumbersWithPorts, *number))) {
+        Refuse(field, text,
+               "is a protocol without ports; a port mapping needs tcp, udp, udp-lite, sctp or dccp "
+               "(numbers 6, 17, 136, 132, 33)");
+    }
+}
+
+std::string RequireBandwidth(std::string_view field, std::string_view text) {
+    const std::int32_t kilobytesPerSecond = StrToInt(field, text);
+    if (kilobytesPerSecond < 0) {
+        Refuse(field, text, "is a negative figure; give kilobytes a second, or 0 for no limit");
+    }
+    return KiloToBits(kilobytesPerSecond);
+}
+
+void RequireInterfaceName(std::string_view field, std::string_view text) {
+    if (text.empty()) throw InvalidInput(field, "an empty interface name matches no interface");
 }
 
 void RequireUnicastMac(std::string_view field, std::string_view text) {

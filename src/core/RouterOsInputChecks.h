@@ -45,6 +45,22 @@ void RequirePortOrRange(std::string_view field, std::string_view text);
 // protocol number from 0 to 255.
 void RequireProtocol(std::string_view field, std::string_view text);
 
+// As RequireProtocol, and one that has ports, since the router refuses
+// dst-port and to-ports on any other: tcp, udp, udp-lite, sctp or dccp, by
+// name or number.
+void RequireProtocolWithPorts(std::string_view field, std::string_view text);
+
+// A bandwidth figure in kilobytes a second, read by the integer rules of
+// StrToInt, as the bits a second the router takes (times 8000). A text those
+// rules refuse raises FieldConversionError, the window's own error; a negative
+// figure, which the router refuses, raises InvalidInput. Zero passes: to the
+// router it means no limit.
+std::string RequireBandwidth(std::string_view field, std::string_view text);
+
+// A name that can match an interface: not empty, since `[find name=""]`
+// matches none and the command would then quietly change nothing.
+void RequireInterfaceName(std::string_view field, std::string_view text);
+
 // Six pairs of hex digits joined by ":", not a multicast address (a set low
 // bit in the first octet), since an interface needs a unicast address.
 void RequireUnicastMac(std::string_view field, std::string_view text);

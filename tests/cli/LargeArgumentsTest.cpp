@@ -60,7 +60,7 @@ protected:
     std::size_t Size() const { return GetParam(); }
 };
 
-TEST_P(LargeArguments, LineCommandsKeepEveryValueWhole) {
+TEST_P(LargeArguments, LegacyLinesKeepEveryValueWhole) {
     const std::size_t n = Size();
     const std::string ip = LargeFieldText('i', n), pc = LargeFieldText('p', n), start = LargeFieldText('s', n);
     const std::string end = LargeFieldText('e', n), down = std::string(n - 3, ' ') + "200";
@@ -82,7 +82,9 @@ TEST_P(LargeArguments, LineCommandsKeepEveryValueWhole) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments.front());
-        const auto run = RunCli(c.arguments);
+        auto arguments = c.arguments;
+        arguments.insert(arguments.begin() + 1, {"--syntax", "legacy"});
+        const auto run = RunCli(arguments);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(LineMismatch(run.out, c.pieces), "");
         EXPECT_EQ(run.err, "");
@@ -102,7 +104,7 @@ TEST_P(LargeArguments, V7LinesTakeOrRefuseAValueWhole) {
     const auto refused = RunCli({"nat", "--syntax", "v7", "--wip", value});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "");
-    EXPECT_TRUE(refused.err.starts_with("quendrel-cli: wip: ")) << refused.err.substr(0, 200);
+    EXPECT_TRUE(refused.err.starts_with("quendrel-cli: --wip: ")) << refused.err.substr(0, 200);
 }
 
 // Where a long value is a usage error, it is reported and nothing is written.

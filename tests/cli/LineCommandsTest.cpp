@@ -12,7 +12,8 @@ using quendrel::cli_test::RunCli;
 
 namespace {
 
-TEST(LineCommands, DefaultsPrintTheWindowsLines) {
+// `--syntax legacy` keeps the window's lines, byte for byte.
+TEST(LineCommands, LegacyDefaultsPrintTheWindowsLines) {
     const ScriptInputs d;
     const struct {
         std::string command;
@@ -32,7 +33,7 @@ TEST(LineCommands, DefaultsPrintTheWindowsLines) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.command);
-        const auto run = RunCli({c.command});
+        const auto run = RunCli({c.command, "--syntax", "legacy"});
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, c.literal + "\n");
         EXPECT_EQ(run.out, c.built + "\n");
@@ -88,32 +89,42 @@ TEST(LineCommands, OptionValuesPassThroughUnchanged) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
-        const auto run = RunCli(c.arguments);
+        auto arguments = c.arguments;
+        arguments.insert(arguments.begin() + 1, {"--syntax", "legacy"});
+        const auto run = RunCli(arguments);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, c.line(c.fields) + "\n");
         EXPECT_EQ(run.err, "");
     }
     // The builders are trusted above; this pins one figure down independently.
-    EXPECT_NE(RunCli({"queue", "--down=-5"}).out.find(" max-limit=-40000/1200000 "), std::string::npos);
+    EXPECT_NE(RunCli({"queue", "--syntax=legacy", "--down=-5"}).out.find(" max-limit=-40000/1200000 "),
+              std::string::npos);
 }
 
+// Either syntax: the window's message, after the program's name and the
+// option of the figure; `down` is read first.
 TEST(LineCommands, RejectedBandwidthFigureFailsWithTheConversionMessage) {
     const struct {
         std::vector<std::string> arguments;
         std::string message;
     } cases[] = {
-        {{"queue", "--down", "abc"}, "'abc' is not a valid integer value.\n"},
-        {{"queue", "--down", "abc", "--up", "xyz"}, "'abc' is not a valid integer value.\n"},
-        {{"queue", "--up", "200 "}, "'200 ' is not a valid integer value.\n"},
-        {{"queue", "--down="}, "'' is not a valid integer value.\n"},
-        {{"queue", "--down", "2147483648"}, "'2147483648' is not a valid integer value.\n"},
+        {{"queue", "--down", "abc"}, "quendrel-cli: --down: 'abc' is not a valid integer value.\n"},
+        {{"queue", "--down", "abc", "--up", "xyz"}, "quendrel-cli: --down: 'abc' is not a valid integer value.\n"},
+        {{"queue", "--down", "1", "--up", "x"}, "quendrel-cli: --up: 'x' is not a valid integer value.\n"},
+        {{"queue", "--up", "200 "}, "quendrel-cli: --up: '200 ' is not a valid integer value.\n"},
+        {{"queue", "--down="}, "quendrel-cli: --down: '' is not a valid integer value.\n"},
+        {{"queue", "--down", "2147483648"}, "quendrel-cli: --down: '2147483648' is not a valid integer value.\n"},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.arguments));
-        const auto run = RunCli(c.arguments);
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, c.message);
+    for (const std::string syntax : {"v7", "legacy"}) {
+        for (const auto &c : cases) {
+            auto arguments = c.arguments;
+            arguments.push_back("--syntax=" + syntax);
+            SCOPED_TRACE(testing::PrintToString(arguments));
+            const auto run = RunCli(arguments);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, c.message);
+        }
     }
 }
 

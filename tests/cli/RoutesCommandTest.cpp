@@ -56,9 +56,11 @@ protected:
     const fs::path &dir_ = directory_.Path();
 };
 
-TEST_F(RoutesCommandTest, StandardOutputCarriesTheStoredScript) {
+TEST_F(RoutesCommandTest, LegacyStandardOutputCarriesTheStoredScript) {
     for (const auto &arguments : std::vector<std::vector<std::string>>{
-             {"routes"}, {"routes", "--encoding", "cp936"}, {"routes", "--encoding=GBK"}}) {
+             {"routes", "--syntax", "legacy"},
+             {"routes", "--syntax", "legacy", "--encoding", "cp936"},
+             {"routes", "--syntax=legacy", "--encoding=GBK"}}) {
         SCOPED_TRACE(testing::PrintToString(arguments));
         const auto run = RunCli(arguments);
         EXPECT_EQ(run.status, 0);
@@ -67,12 +69,12 @@ TEST_F(RoutesCommandTest, StandardOutputCarriesTheStoredScript) {
     }
 }
 
-TEST_F(RoutesCommandTest, OutputFileIsTheStoredScriptAndReplacesAnOldOne) {
+TEST_F(RoutesCommandTest, LegacyOutputFileIsTheStoredScriptAndReplacesAnOldOne) {
     const fs::path file = dir_ / "cnc.rsc";
     WriteFile(file, "an older script\r\n");
     for (const auto &option : {std::string("-o"), std::string("--output")}) {
         SCOPED_TRACE(option);
-        const auto run = RunCli({"routes", option, file.string()});
+        const auto run = RunCli({"routes", "--syntax", "legacy", option, file.string()});
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "");
@@ -166,7 +168,7 @@ TEST_F(RoutesCommandTest, GatewayReplacesEveryPlaceholder) {
     for (const std::string gateway : {"10.0.0.1", "0.0.0.0", "255.255.255.255", "ether1", "pppoe-out1", "bridge_lan.10",
                                       "1.2.3.4a", longestName.c_str()}) {
         SCOPED_TRACE(gateway);
-        const auto run = RunCli({"routes", "--gateway", gateway});
+        const auto run = RunCli({"routes", "--syntax", "legacy", "--gateway", gateway});
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(Count(run.out, kGatewayPlaceholder), 0u);
@@ -198,8 +200,8 @@ TEST_F(RoutesCommandTest, Utf8EncodingMatchesIconv) {
         std::vector<std::string> arguments;
         std::string script;
     } cases[] = {
-        {{"routes", "--encoding", "utf-8"}, std::string(RouteScript())},
-        {{"routes", "--encoding=UTF8", "--gateway", "10.0.0.1"},
+        {{"routes", "--syntax", "legacy", "--encoding", "utf-8"}, std::string(RouteScript())},
+        {{"routes", "--syntax", "legacy", "--encoding=UTF8", "--gateway", "10.0.0.1"},
          ReplaceAll(std::string(RouteScript()), kGatewayPlaceholder, "10.0.0.1")},
     };
     for (const auto &c : cases) {
@@ -210,10 +212,10 @@ TEST_F(RoutesCommandTest, Utf8EncodingMatchesIconv) {
         EXPECT_TRUE(run.out == IconvToUtf8(c.script)) << "differs from iconv's conversion";
         EXPECT_TRUE(run.out.starts_with(firstLine)) << run.out.substr(0, 80);
     }
-    EXPECT_EQ(Count(RunCli({"routes", "--encoding", "Utf-8"}).out, kPlaceholderUtf8), 313u);
+    EXPECT_EQ(Count(RunCli({"routes", "--syntax", "legacy", "--encoding", "Utf-8"}).out, kPlaceholderUtf8), 313u);
 
     const fs::path file = dir_ / "cnc-utf8.rsc";
-    EXPECT_EQ(RunCli({"routes", "--encoding", "utf8", "-o", file.string()}).status, 0);
+    EXPECT_EQ(RunCli({"routes", "--syntax", "legacy", "--encoding", "utf8", "-o", file.string()}).status, 0);
     EXPECT_TRUE(ReadFile(file) == IconvToUtf8(RouteScript())) << "the UTF-8 file differs from iconv's conversion";
 }
 

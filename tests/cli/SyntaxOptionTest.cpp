@@ -1,12 +1,15 @@
-// `--syntax legacy|v7` on every subcommand: legacy is the window's bytes, v7
-// the RouterOS v7 lines, whose refusals are errors of their own.
+// `--syntax legacy|v7` and `--undo` on every subcommand: v7, the default, is
+// the RouterOS v7 lines, whose refusals are errors of their own; legacy is the
+// window's bytes, and has no undo lines.
 #include "CliRunner.h"
+#include "CommandBuilders.h"
 #include "RouteScript.h"
 #include "RouterOsV7.h"
 #include "ScriptInputs.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,46 +32,49 @@ std::size_t Occurrences(std::string_view text, std::string_view piece) {
 
 const std::vector<std::string> kSubcommands = {"queue", "arp", "mac", "nat", "routes"};
 
-TEST(SyntaxOption, V7DefaultsPrintTheV7Lines) {
+// v7 is the default, named in any case; legacy, in any case, is still the
+// window's line byte for byte.
+TEST(SyntaxOption, V7IsTheDefaultAndLegacyIsTheWindowsLine) {
     const ScriptInputs d;
     const struct {
-        std::vector<std::string> arguments;
-        std::string literal;
-        std::string built;
+        std::string command;
+        std::string v7;
+        std::string legacy;
     } cases[] = {
-        {{"queue", "--syntax", "v7"},
+        {"queue",
          ":for qos from=1 to=253 do={/queue simple add name=(\"A\" . $qos) target=(\"192.168.0.\" . $qos) "
-         "max-limit=1200000/1600000}",
-         v7::BuildQueueLoop(d.startip, d.endip, d.pc, d.ip, d.down, d.up)},
-        {{"arp", "--syntax=v7"}, ":foreach mymac in=[/ip arp find dynamic=yes] do={/ip arp add copy-from=$mymac}",
-         v7::BuildArpBinding()},
-        {{"mac", "--syntax", "v7"}, "/interface ethernet set [find name=\"lan\"] mac-address=AA:BB:CC:DD:EE:FF",
-         v7::BuildMacChange(d.lan, d.mac)},
-        {{"nat", "--syntax", "v7"},
+         "max-limit=1200000/1600000}\n",
+         BuildQueueLoop(d.startip, d.endip, d.pc, d.ip, d.down, d.up) + "\n"},
+        {"arp",
+         ":foreach mymac in=[/ip arp find dynamic=yes] do={/ip arp add copy-from=$mymac "
+         "comment=\"Quendrel ARP binding\"}\n",
+         BuildArpBinding() + "\n"},
+        {"mac", "/interface ethernet set [find name=\"lan\"] mac-address=AA:BB:CC:DD:EE:FF\n",
+         BuildMacChange(d.lan, d.mac) + "\n"},
+        {"nat",
          "/ip firewall nat add chain=dstnat dst-address=222.222.222.222 protocol=tcp dst-port=80 action=dst-nat "
-         "to-addresses=192.168.0.251 to-ports=80",
-         v7::BuildPortMapping(d.wip, d.tcp, d.wport, d.nip, d.nport)},
+         "to-addresses=192.168.0.251 to-ports=80\n",
+         BuildPortMapping(d.wip, d.tcp, d.wport, d.nip, d.nport) + "\n"},
+        {"routes", v7::BuildRouteScript(), std::string(RouteScript())},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.arguments));
-        const auto run = RunCli(c.arguments);
-        EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.out, c.literal + "\n");
-        EXPECT_EQ(run.out, c.built + "\n");
-        EXPECT_EQ(run.err, "");
+        SCOPED_TRACE(c.command);
+        for (const auto &arguments : std::vector<std::vector<std::string>>{
+                 {c.command}, {c.command, "--syntax", "v7"}, {c.command, "--syntax=V7"}}) {
+            const auto run = RunCli(arguments);
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.err, "");
+            EXPECT_TRUE(run.out == c.v7) << testing::PrintToString(arguments) << " is not the v7 text";
+        }
+        for (const auto &arguments : std::vector<std::vector<std::string>>{{c.command, "--syntax", "legacy"},
+                                                                            {c.command, "--syntax=LeGaCy"}}) {
+            const auto run = RunCli(arguments);
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.err, "");
+            EXPECT_TRUE(run.out == c.legacy) << testing::PrintToString(arguments) << " is not the window's text";
+        }
     }
-}
-
-TEST(SyntaxOption, LegacyIsTheDefault) {
-    for (const auto &subcommand : kSubcommands) {
-        SCOPED_TRACE(subcommand);
-        const auto plain = RunCli({subcommand});
-        const auto legacy = RunCli({subcommand, "--syntax", "legacy"});
-        EXPECT_EQ(legacy.status, 0);
-        EXPECT_EQ(legacy.err, "");
-        EXPECT_TRUE(legacy.out == plain.out) << "--syntax legacy differs from the default";
-        EXPECT_FALSE(legacy.out == RunCli({subcommand, "--syntax", "v7"}).out);
-    }
+    EXPECT_NE(RunCli({"routes", "--syntax", "LEGACY"}).out.find(" check-gateway=ping \\ \r\n"), std::string::npos);
 }
 
 TEST(SyntaxOption, V7FieldsAreQuotedNotCopied) {
@@ -90,7 +96,8 @@ TEST(SyntaxOption, V7RouteScriptTakesGatewayEncodingAndOutputFile) {
     EXPECT_EQ(withGateway.status, 0);
     EXPECT_EQ(Occurrences(withGateway.out, kGatewayPlaceholder), 0u);
     EXPECT_EQ(Occurrences(withGateway.out,
-                          " gateway=10.0.0.1 check-gateway=ping scope=255 target-scope=10 disabled=no\r\n"),
+                          " gateway=10.0.0.1 check-gateway=ping scope=255 target-scope=10 disabled=no "
+                          "comment=\"Quendrel Netcom route\"\r\n"),
               313u);
 
     const auto utf8 = RunCli({"routes", "--syntax", "v7", "--encoding", "utf-8"});
@@ -107,69 +114,122 @@ TEST(SyntaxOption, V7RouteScriptTakesGatewayEncodingAndOutputFile) {
 }
 
 // The window's line takes any text; the v7 line refuses what the router
-// would, and says so on standard error with nothing on standard output.
+// would refuse, or what would make the line quietly do nothing, naming the
+// option on standard error with nothing on standard output.
 TEST(SyntaxOption, RefusedV7FieldFailsWithItsMessage) {
+    const std::string negative = "is a negative figure; give kilobytes a second, or 0 for no limit\n";
+    const std::string noPorts = "is a protocol without ports; a port mapping needs tcp, udp, udp-lite, sctp or dccp "
+                                "(numbers 6, 17, 136, 132, 33)\n";
     const struct {
         std::vector<std::string> fields;
         std::string message;
     } cases[] = {
-        {{"queue", "--start", "300"}, "quendrel-cli: start: '300' is not an integer from 0 to 255\n"},
-        {{"queue", "--start", "9", "--end", "1"}, "quendrel-cli: start: '9' is greater than end '1'\n"},
+        {{"queue", "--start", "300"}, "quendrel-cli: --start: '300' is not an integer from 0 to 255\n"},
+        {{"queue", "--start", "9", "--end", "1"}, "quendrel-cli: --start: '9' is greater than end '1'\n"},
         {{"queue", "--ip", "192.168"},
-         "quendrel-cli: ip: '192.168' is not three numbers from 0 to 255 joined by dots, such as 192.168.0 (the "
+         "quendrel-cli: --ip: '192.168' is not three numbers from 0 to 255 joined by dots, such as 192.168.0 (the "
          "loop adds the host number)\n"},
         {{"mac", "--mac", "01:00:5E:00:00:01"},
-         "quendrel-cli: mac: '01:00:5E:00:00:01' is a multicast address (its first octet is odd); an interface "
+         "quendrel-cli: --mac: '01:00:5E:00:00:01' is a multicast address (its first octet is odd); an interface "
          "needs a unicast one\n"},
         {{"nat", "--protocol", "TCP"},
-         "quendrel-cli: protocol: 'TCP' is neither a protocol name RouterOS knows (such as tcp or udp, in lower "
+         "quendrel-cli: --protocol: 'TCP' is neither a protocol name RouterOS knows (such as tcp or udp, in lower "
          "case) nor a protocol number from 0 to 255\n"},
         {{"nat", "--nport", "0"},
-         "quendrel-cli: nport: '0' is not a port from 1 to 65535 or a range of them such as 8000-8080\n"},
+         "quendrel-cli: --nport: '0' is not a port from 1 to 65535 or a range of them such as 8000-8080\n"},
+        // the refusals a user ran into
+        {{"queue", "--down", "2147483647", "--up", "-1"}, "quendrel-cli: --up: '-1' " + negative},
+        {{"queue", "--down=-5"}, "quendrel-cli: --down: '-5' " + negative},
+        {{"queue", "--up", "$FFFFFFFF"}, "quendrel-cli: --up: '$FFFFFFFF' " + negative},
+        {{"nat", "--protocol", "icmp", "--wport", "80"}, "quendrel-cli: --protocol: 'icmp' " + noPorts},
+        {{"nat", "--protocol", "47"}, "quendrel-cli: --protocol: '47' " + noPorts},
+        {{"mac", "--lan", ""}, "quendrel-cli: --lan: an empty interface name matches no interface\n"},
+        {{"mac", "--lan=", "--undo"}, "quendrel-cli: --lan: an empty interface name matches no interface\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.fields));
-        auto arguments = c.fields;
-        arguments.insert(arguments.begin() + 1, {"--syntax", "v7"});
-        const auto run = RunCli(arguments);
+        const auto run = RunCli(c.fields);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.message);
-        EXPECT_EQ(RunCli(c.fields).status, 0) << "the legacy line takes it";
+        if (std::find(c.fields.begin(), c.fields.end(), "--undo") != c.fields.end()) continue;
+        auto legacy = c.fields;
+        legacy.insert(legacy.end(), {"--syntax", "legacy"});
+        EXPECT_EQ(RunCli(legacy).status, 0) << "the legacy line takes it";
     }
-    const auto badFigure = RunCli({"queue", "--syntax", "v7", "--down", "abc"});
-    EXPECT_EQ(badFigure.status, 1);
-    EXPECT_EQ(badFigure.out, "");
-    EXPECT_EQ(badFigure.err, "'abc' is not a valid integer value.\n");
+    // 0 is no limit to the router, not a refused figure
+    EXPECT_EQ(RunCli({"queue", "--down", "0", "--up", "0"}).out,
+              ":for qos from=1 to=253 do={/queue simple add name=(\"A\" . $qos) target=(\"192.168.0.\" . $qos) "
+              "max-limit=0/0}\n");
 }
 
-TEST(SyntaxOption, UnknownSyntaxIsAUsageError) {
+// `--undo` prints the core's undo line for the fields given.
+TEST(SyntaxOption, UndoPrintsTheV7UndoLine) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string line;
+    } cases[] = {
+        {{"queue", "--undo", "--start", "5", "--end", "9", "--pc", "PC", "--ip", "10.0.0", "--down", "512"},
+         v7::BuildQueueUndo("5", "9", "PC")},
+        {{"arp", "--undo"}, v7::BuildArpUndo()},
+        {{"mac", "--lan", "ether2", "--mac", "02:00:00:00:00:01", "--undo"}, v7::BuildMacUndo("ether2")},
+        {{"nat", "--undo", "--syntax", "V7", "--wip", "1.2.3.4", "--wport", "8080", "--nip", "10.0.0.2", "--nport",
+          "80", "--protocol", "udp"},
+         v7::BuildPortMappingUndo("1.2.3.4", "udp", "8080", "10.0.0.2", "80")},
+        {{"routes", "--undo", "--gateway", "10.0.0.1"}, v7::BuildRouteUndo()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const auto run = RunCli(c.arguments);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, c.line + "\n");
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+// A syntax it does not write, and an undo line the legacy syntax does not
+// have, are usage errors on every subcommand.
+TEST(SyntaxOption, UsageErrors) {
+    const std::string noLegacyUndo = "quendrel-cli: --undo: the legacy lines have no undo line; it needs --syntax v7";
+    const struct {
+        std::vector<std::string> options;
+        std::string firstLine; // or its start
+    } cases[] = {
+        {{"--syntax", "bogus"}, "quendrel-cli: --syntax: 'bogus' is not a syntax this program writes (v7 or legacy)"},
+        {{"--syntax", "v 7"}, "quendrel-cli: --syntax: 'v 7' is not a syntax"},
+        {{"--syntax"}, "quendrel-cli: --syntax"},
+        {{"--undo", "--syntax", "legacy"}, noLegacyUndo},
+        {{"--syntax=Legacy", "--undo"}, noLegacyUndo},
+    };
     for (const auto &subcommand : kSubcommands) {
-        for (const std::vector<std::string> &option :
-             {std::vector<std::string>{"--syntax", "bogus"}, {"--syntax", "V7"}, {"--syntax"}}) {
-            auto arguments = option;
+        for (const auto &c : cases) {
+            auto arguments = c.options;
             arguments.insert(arguments.begin(), subcommand);
             SCOPED_TRACE(testing::PrintToString(arguments));
             const auto run = RunCli(arguments);
             EXPECT_EQ(run.status, 2);
             EXPECT_EQ(run.out, "");
-            EXPECT_TRUE(run.err.starts_with("quendrel-cli: ")) << run.err;
-            EXPECT_NE(run.err.find("--syntax"), std::string::npos) << run.err;
-            EXPECT_TRUE(run.err.ends_with("Try 'quendrel-cli " + subcommand + " --help' for more information.\n"))
+            EXPECT_TRUE(run.err.starts_with(c.firstLine)) << run.err;
+            EXPECT_TRUE(run.err.ends_with("\nTry 'quendrel-cli " + subcommand + " --help' for more information.\n"))
                 << run.err;
         }
     }
-    EXPECT_NE(RunCli({"queue", "--syntax", "bogus"}).err.find("'bogus' is not a syntax this program writes"),
-              std::string::npos);
+    EXPECT_EQ(RunCli({"arp", "--undo", "--syntax=LEGACY"}).err,
+              noLegacyUndo + "\nTry 'quendrel-cli arp --help' for more information.\n");
 }
 
-TEST(SyntaxOption, HelpNamesIt) {
+// The help says which syntax is the default and what each is for; arp and
+// routes have no field texts to quote.
+TEST(SyntaxOption, HelpNamesTheDefaultAndTheUndoFlag) {
     for (const auto &subcommand : kSubcommands) {
         SCOPED_TRACE(subcommand);
         const auto run = RunCli({subcommand, "--help"});
         EXPECT_EQ(run.status, 0);
-        EXPECT_NE(run.out.find("--syntax"), std::string::npos);
-        EXPECT_NE(run.out.find("v7"), std::string::npos);
+        for (const std::string mention : {"--syntax NAME=v7", "v7 (the default): ", "legacy: the window's", "--undo"}) {
+            EXPECT_NE(run.out.find(mention), std::string::npos) << mention;
+        }
+        const bool hasFieldTexts = subcommand != "arp" && subcommand != "routes";
+        EXPECT_EQ(run.out.find("quoted") != std::string::npos, hasFieldTexts) << run.out;
     }
 }
 

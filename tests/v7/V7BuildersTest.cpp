@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -74,7 +75,8 @@ TEST(V7Builders, DefaultFieldsGiveTheseLines) {
         {v7::BuildQueueLoop(in.startip, in.endip, in.pc, in.ip, in.down, in.up),
          ":for qos from=1 to=253 do={/queue simple add name=(\"A\" . $qos) "
          "target=(\"192.168.0.\" . $qos) max-limit=1200000/1600000}"},
-        {v7::BuildArpBinding(), ":foreach mymac in=[/ip arp find dynamic=yes] do={/ip arp add copy-from=$mymac}"},
+        {v7::BuildArpBinding(), ":foreach mymac in=[/ip arp find dynamic=yes] do={/ip arp add copy-from=$mymac "
+                                "comment=\"Quendrel ARP binding\"}"},
         {v7::BuildMacChange(in.lan, in.mac),
          "/interface ethernet set [find name=\"lan\"] mac-address=AA:BB:CC:DD:EE:FF"},
         {v7::BuildPortMapping(in.wip, in.tcp, in.wport, in.nip, in.nport),
@@ -118,9 +120,9 @@ TEST(V7Builders, OtherFieldsGiveTheseLines) {
         {{{"lan", "\xC4\xDA\x81\x5C?\t\x01"}, {"mac", "02:00:5e:10:00:01"}},
          "/interface ethernet set [find name=\"\xC4\xDA\x81\\\\\\?\\t\\01\"] mac-address=02:00:5e:10:00:01",
          {"\xC4\xDA\x81\x5C?\t\x01"}},
-        {{{"lan", ""}, {"mac", "FE:FF:FF:FF:FF:FF"}},
-         R"(/interface ethernet set [find name=""] mac-address=FE:FF:FF:FF:FF:FF)",
-         {""}},
+        {{{"lan", " "}, {"mac", "FE:FF:FF:FF:FF:FF"}},
+         R"(/interface ethernet set [find name=" "] mac-address=FE:FF:FF:FF:FF:FF)",
+         {" "}},
         {{{"wip", "0.0.0.0"}, {"protocol", "udp"}, {"wport", "8000-8080"}, {"nip", "10.0.0.1"}, {"nport", "8000-8080"}},
          "/ip firewall nat add chain=dstnat dst-address=0.0.0.0 protocol=udp dst-port=8000-8080 "
          "action=dst-nat to-addresses=10.0.0.1 to-ports=8000-8080",
@@ -156,6 +158,9 @@ TEST(V7Builders, RefuseFieldsTheRouterWouldRefuse) {
                                     "case) nor a protocol number from 0 to 255";
     const std::string notMac = "' is not a MAC address of six hex pairs joined by ':'";
     const std::string multicast = "' is a multicast address (its first octet is odd); an interface needs a unicast one";
+    const std::string negative = "' is a negative figure; give kilobytes a second, or 0 for no limit";
+    const std::string noPorts = "' is a protocol without ports; a port mapping needs tcp, udp, udp-lite, sctp or "
+                                "dccp (numbers 6, 17, 136, 132, 33)";
     const Case cases[] = {
         {{{"start", "300"}}, "start: '300" + notByte},
         {{{"start", ""}}, "start: '" + notByte},
@@ -201,12 +206,24 @@ TEST(V7Builders, RefuseFieldsTheRouterWouldRefuse) {
         {{{"wport", "1-2-3"}}, "wport: '1-2-3" + notPort},
         {{{"wport", "90-80"}}, "wport: '90-80' is a port range whose first port is greater than its last"},
         {{{"nport", ""}}, "nport: '" + notPort},
+        // the router refuses a negative limit (0 is no limit), ports on a protocol
+        // without them, and an empty name finds no interface
+        {{{"down", "-1"}}, "down: '-1" + negative},
+        {{{"up", "$FFFFFFFF"}}, "up: '$FFFFFFFF" + negative},
+        {{{"down", "-2147483648"}, {"up", "-1"}}, "down: '-2147483648" + negative},
+        {{{"down", "-1"}, {"up", "x"}}, "down: '-1" + negative}, // down is done with before up is read
+        {{{"protocol", "icmp"}}, "protocol: 'icmp" + noPorts},
+        {{{"protocol", "1"}}, "protocol: '1" + noPorts},
+        {{{"protocol", "gre"}, {"wport", "0"}}, "protocol: 'gre" + noPorts},
+        {{{"lan", ""}}, "lan: an empty interface name matches no interface"},
+        {{{"lan", ""}, {"mac", "x"}}, "lan: an empty interface name matches no interface"},
         // fields are checked in the builder's order, so the first bad one is named
         {{{"start", "x"}, {"ip", "y"}, {"down", "z"}}, "start: 'x" + notByte},
         {{{"wip", "x"}, {"nport", "y"}}, "wip: 'x" + notAddress},
         {{{"mac", "x"}, {"lan", "\n"}}, "mac: 'x" + notMac},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
         try {
             const std::string line = BuildWith(c.edits);
             ADD_FAILURE() << "accepted, giving " << line;
@@ -219,21 +236,92 @@ TEST(V7Builders, RefuseFieldsTheRouterWouldRefuse) {
 }
 
 // The bandwidth figures follow the same integer rules as the older line, and
-// `down` is still converted first.
+// `down` is still converted first. The error is the window's, and names the
+// field for a front end that shows it.
 TEST(V7Builders, BadBandwidthRaisesConversionError) {
     struct Case {
-        std::string down, up, message;
+        std::string down, up, field, message;
     };
     const Case cases[] = {
-        {"abc", "xyz", "'abc' is not a valid integer value"},
-        {"200", "200 ", "'200 ' is not a valid integer value"},
-        {"", "150", "'' is not a valid integer value"},
+        {"abc", "xyz", "down", "'abc' is not a valid integer value"},
+        {"200", "200 ", "up", "'200 ' is not a valid integer value"},
+        {"", "150", "down", "'' is not a valid integer value"},
+        {"0", "-", "up", "'-' is not a valid integer value"},
     };
     for (const auto &c : cases) {
         try {
             const std::string line = BuildWith({{"down", c.down}, {"up", c.up}});
             ADD_FAILURE() << "accepted, giving " << line;
-        } catch (const ConversionError &error) {
+        } catch (const FieldConversionError &error) {
+            EXPECT_EQ(error.what(), c.message);
+            EXPECT_EQ(error.Field(), c.field);
+        }
+    }
+}
+
+// Each undo line takes back what its line adds: the same queue names, the
+// entries carrying the tag the line gave them, the rule with every property
+// the line gave it.
+TEST(V7Builders, UndoLinesTakeBackWhatTheLinesAdd) {
+    const ScriptInputs in;
+    const std::string nat = v7::BuildPortMapping(in.wip, in.tcp, in.wport, in.nip, in.nport);
+    const std::string natProperties = nat.substr(nat.find(" add ") + 5);
+    struct Case {
+        std::string undo, line;
+        std::vector<std::string> strings;
+    };
+    const Case cases[] = {
+        {v7::BuildQueueUndo(in.startip, in.endip, in.pc),
+         R"(:for qos from=1 to=253 do={/queue simple remove [find name=("A" . $qos)]})",
+         {"A"}},
+        {v7::BuildQueueUndo("0", "0", "x\"] ; /system reset"),
+         R"(:for qos from=0 to=0 do={/queue simple remove [find name=("x\"] ; /system reset" . $qos)]})",
+         {"x\"] ; /system reset"}},
+        {v7::BuildArpUndo(), R"(/ip arp remove [find comment="Quendrel ARP binding"])",
+         CheckV7(v7::BuildArpBinding()).strings},
+        {v7::BuildMacUndo(in.lan), R"(/interface ethernet reset-mac-address [find name="lan"])", {"lan"}},
+        {v7::BuildMacUndo("ether1$?"), R"(/interface ethernet reset-mac-address [find name="ether1\$\?"])",
+         {"ether1$?"}},
+        {v7::BuildPortMappingUndo(in.wip, in.tcp, in.wport, in.nip, in.nport),
+         "/ip firewall nat remove [find chain=dstnat dst-address=222.222.222.222 protocol=tcp dst-port=80 "
+         "action=dst-nat to-addresses=192.168.0.251 to-ports=80]",
+         {}},
+        {v7::BuildRouteUndo(), R"(/ip route remove [find comment="Quendrel Netcom route"])",
+         {std::string(v7::kRouteComment)}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.undo, c.line);
+        ExpectAcceptedByV7(c.undo);
+        EXPECT_EQ(CheckV7(c.undo).strings, c.strings) << c.undo;
+    }
+    EXPECT_EQ(CheckV7(v7::BuildArpBinding()).strings, std::vector<std::string>{std::string(v7::kArpBindingComment)});
+    EXPECT_EQ(v7::BuildPortMappingUndo(in.wip, in.tcp, in.wport, in.nip, in.nport),
+              "/ip firewall nat remove [find " + natProperties + "]");
+    EXPECT_EQ(v7::BuildPortMappingUndo("10.0.0.1", "17", "5000-5010", "10.0.0.2", "6000-6010"),
+              "/ip firewall nat remove [find chain=dstnat dst-address=10.0.0.1 protocol=17 dst-port=5000-5010 "
+              "action=dst-nat to-addresses=10.0.0.2 to-ports=6000-6010]");
+}
+
+// An undo line refuses what its line refuses among the fields it uses.
+TEST(V7Builders, UndoLinesRefuseAsTheirLines) {
+    const struct {
+        std::function<std::string()> build;
+        std::string message;
+    } cases[] = {
+        {[] { return v7::BuildQueueUndo("9", "1", "A"); }, "start: '9' is greater than end '1'"},
+        {[] { return v7::BuildQueueUndo("1", "256", "A"); }, "end: '256' is not an integer from 0 to 255"},
+        {[] { return v7::BuildMacUndo(""); }, "lan: an empty interface name matches no interface"},
+        {[] { return v7::BuildPortMappingUndo("1.2.3.4", "icmp", "80", "10.0.0.1", "80"); },
+         "protocol: 'icmp' is a protocol without ports; a port mapping needs tcp, udp, udp-lite, sctp or dccp "
+         "(numbers 6, 17, 136, 132, 33)"},
+        {[] { return v7::BuildPortMappingUndo("1.2.3.4", "tcp", "80", "10.0.0.1", "0"); },
+         "nport: '0' is not a port from 1 to 65535 or a range of them such as 8000-8080"},
+    };
+    for (const auto &c : cases) {
+        try {
+            const std::string line = c.build();
+            ADD_FAILURE() << "accepted, giving " << line;
+        } catch (const v7::InvalidInput &error) {
             EXPECT_EQ(error.what(), c.message);
         }
     }

@@ -28,7 +28,7 @@ TEST(V7RouteScript, HoldsEveryStoredRouteInV7Syntax) {
     for (std::size_t i = 0; i < prefixes.size(); ++i) {
         const std::string &line = lines[2 + i];
         EXPECT_EQ(line, "add dst-address=" + prefixes[i] + " gateway=" + std::string(kGatewayPlaceholder) +
-                            " check-gateway=ping scope=255 target-scope=10 disabled=no");
+                            " check-gateway=ping scope=255 target-scope=10 disabled=no comment=\"Quendrel Netcom route\"");
         EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
         const auto checked = CheckV7(line, "ip route");
         EXPECT_TRUE(checked.problems.empty()) << line << "\n" << ProblemsText(checked);

@@ -15,17 +15,25 @@ parameter the tree lists for it, sorted. A command of the root menu (`for`,
 import json
 import sys
 
-# The commands the v7 lines use.
+# The commands the v7 lines and their undo lines use.
 COMMANDS = [
     "for",
     "foreach",
     "queue simple add",
+    "queue simple find",
+    "queue simple remove",
     "ip arp find",
     "ip arp add",
+    "ip arp remove",
     "interface ethernet find",
     "interface ethernet set",
+    "interface ethernet reset-mac-address",
     "ip firewall nat add",
+    "ip firewall nat find",
+    "ip firewall nat remove",
     "ip route add",
+    "ip route find",
+    "ip route remove",
 ]
 
 
@@ -34,7 +42,7 @@ def main():
         sys.exit("usage: make-command-tree-extract.py INSPECT_JSON > EXTRACT")
     with open(sys.argv[1], encoding="utf-8") as f:
         tree = json.load(f)
-    print("# RouterOS 7.24 command tree, reduced to the commands Quendrel's v7 lines use.")
+    print("# RouterOS 7.24 command tree, reduced to the commands Quendrel's v7 lines and undo lines use.")
     print("# Made by tests/v7/make-command-tree-extract.py; see tests/v7/PROVENANCE.md.")
     print("# menu... command: parameter...")
     for command in COMMANDS:
