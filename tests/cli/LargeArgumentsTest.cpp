@@ -37,7 +37,8 @@ bool SystemTakesArgumentOf(std::size_t size) {
     char *argv[] = {program.data(), command.data(), option.data(), value.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    // Only whether it starts counts; what it prints has nowhere to go.
+    posix_spawn_file_actions_addclose(&actions, 1);
     pid_t child = 0;
     const int error = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -110,7 +110,7 @@ TEST_F(RoutesCommandTest, OutputThroughALinkAndDashForStandardOutput) {
     fs::create_directory(dir_ / "store");
     WriteFile(dir_ / "store" / "cnc.rsc", "an older script\r\n");
     fs::create_symlink("store/cnc.rsc", dir_ / "link.rsc");
-    const auto throughLink = RunCli({"routes", "-o", (dir_ / "link.rsc").string()});
+    const auto throughLink = RunCli({"routes", "--syntax", "legacy", "-o", (dir_ / "link.rsc").string()});
     EXPECT_EQ(throughLink.status, 0);
     EXPECT_EQ(throughLink.err, "");
     EXPECT_TRUE(fs::is_symlink(dir_ / "link.rsc")) << "the link was replaced";

@@ -1,5 +1,7 @@
 #include "CliRunner.h"
+#include "DeviceNodes.h"
 #include "ProjectInfo.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -74,8 +76,13 @@ TEST(Usage, ErrorsSayWhatIsWrongAndPointToHelp) {
 
 // A full disk under standard output is an error, not a silent success.
 TEST(Usage, FailedWriteToStandardOutputIsReported) {
+    const quendrel::test_files::TemporaryDirectory directory("usage-full");
+    const auto full = directory.Path() / "full";
+    if (const auto why = quendrel::test_files::MakeDeviceNode(full, quendrel::test_files::kFullDevice)) {
+        GTEST_SKIP() << "no private full device: " << *why;
+    }
     quendrel::cli_test::RunSettings toFullDevice;
-    toFullDevice.stdoutPath = "/dev/full";
+    toFullDevice.stdoutPath = full.string();
     for (const auto &arguments : std::vector<std::vector<std::string>>{
              {"queue"}, {"arp"}, {"mac"}, {"nat"}, {"routes"}, {"--help"}, {"--version"}}) {
         SCOPED_TRACE(testing::PrintToString(arguments));
