@@ -1,5 +1,9 @@
-# The two set-up commands of the README: `make run` and `make test`.
-# Both install what is missing, configure and build first.
+# The set-up commands of the README. Each installs what it is missing (by
+# group, see scripts/install-deps.sh), configures and builds first.
+#
+#   make / make run   the two programs only (make run also opens the window)
+#   make test         everything, and every test, then the sanitizer tree
+#   make deb          build/quendrel_<version>_<arch>.deb
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
@@ -8,48 +12,67 @@ ASAN_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 600
 
-.PHONY: all deps configure build run test asan fuzz bench screenshot clean
+# A fresh tree for the programs alone leaves the tests out, so that it needs
+# none of their packages; a tree that already exists keeps its choice, so
+# that `make run` after `make test` reconfigures nothing.
+PROGRAMS_ONLY = $(if $(wildcard $(BUILD_DIR)/CMakeCache.txt),,-DBUILD_TESTING=OFF)
 
-all: build
+.PHONY: all programs run everything test asan fuzz bench screenshot deb clean
 
-deps:
-	@bash scripts/install-deps.sh
+all: programs
 
-configure: deps
-	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
+# The programs, their man pages and the files `cmake --install` copies.
+programs:
+	@bash scripts/install-deps.sh run
+	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) $(PROGRAMS_ONLY) >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quendrel quendrel-cli quendrel_documents
 
-build: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS)
-
-run: build
+run: programs
 	@$(BUILD_DIR)/bin/quendrel
 
-test: build
+# The programs with every test, the fuzz run and the benchmarks.
+everything:
+	@bash scripts/install-deps.sh test
+	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DBUILD_TESTING=ON >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: everything
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory asan
 
 # The tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer
 # in a tree of their own; the first report fails the test that made it.
-# End-to-end runs, the fuzz run and benchmarks stay in the normal tree.
-asan: deps
+# End-to-end runs, the package, the fuzz run and benchmarks stay in the
+# normal tree.
+asan:
+	@bash scripts/install-deps.sh test
 	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DQUENDREL_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
 	@cd $(ASAN_DIR) && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
 		UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-		ctest --output-on-failure -j $(JOBS) -LE '^(e2e|fuzz|bench)$$'
+		ctest --output-on-failure -j $(JOBS) -LE '^(e2e|fuzz|bench|package)$$'
 
 # A long fuzz run that keeps what it finds in fuzz/corpus-work for the next.
-fuzz: deps
+fuzz:
+	@bash scripts/install-deps.sh test
 	@bash fuzz/run-fuzzer.sh $(FUZZ_DIR) fuzz/corpus-work keep -max_total_time=$(FUZZ_SECONDS)
 
 # A report, not a test: the core against its floors and the window against a
 # bare Qt window, as tables of ratios (figures in docs/performance.md).
-bench: build
+bench: everything
+	@bash scripts/install-deps.sh bench
 	@bash bench/report.sh $(BUILD_DIR)
 
 # Takes docs/screenshot.png anew from the window on an Xvfb of its own.
-screenshot: build
+screenshot: programs
+	@bash scripts/install-deps.sh screenshot
 	@bash scripts/screenshot.sh $(BUILD_DIR)/bin/quendrel docs/screenshot.png
+
+# The Debian package; CPack strips the programs and dpkg-shlibdeps finds
+# their dependencies.
+deb: programs
+	@bash scripts/install-deps.sh deb
+	@cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)

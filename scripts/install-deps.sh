@@ -1,22 +1,65 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Quendrel needs to build, run and test.
-# Only packages that dpkg does not already report as installed are fetched.
+# Installs the Debian packages Quendrel needs, by group:
+#
+#   install-deps.sh [GROUP...]
+#
+#   run         build and run the two programs (make, make run)
+#   deb         also build the Debian package (make deb)
+#   screenshot  also take the window's picture on an X server of its own
+#   test        everything the tests, the fuzz run and the sanitizer tree need
+#               (make test); the default
+#   bench       also what make bench measures against
+#
+# Each group includes the ones above it. Only packages that dpkg does not
+# already report as installed are fetched.
 set -euo pipefail
 
-packages=(
+run_packages=(
   # build
   g++ cmake make pkgconf
-  # core tests and benchmarks
-  libgtest-dev libbenchmark-dev
   # the window, and a font that has every Chinese text of it
   qt6-base-dev libgl-dev fonts-wqy-microhei
   # the command line's option parser
   libcli11-dev
+)
+deb_packages=(
+  # CPack's DEB generator: dpkg-shlibdeps finds the package's dependencies
+  dpkg-dev file
+)
+screenshot_packages=(
+  xvfb xdotool x11-utils imagemagick
+)
+test_packages=(
+  # core tests and benchmarks
+  libgtest-dev libbenchmark-dev
   # end-to-end tests on a real X display, the clipboard, and keys for Chinese text
-  xvfb xdotool xclip x11-utils x11-xserver-utils imagemagick
+  xclip x11-xserver-utils
   # fuzzing and sanitizer runtimes
   clang libclang-rt-14-dev
+  # the package test: lintian, the man pages, the completion, the metadata
+  lintian mandoc bash-completion appstream desktop-file-utils
 )
+bench_packages=()
+
+groups=("$@")
+((${#groups[@]} > 0)) || groups=(test)
+
+packages=()
+for group in "${groups[@]}"; do
+  case $group in
+    run) packages+=("${run_packages[@]}") ;;
+    deb) packages+=("${run_packages[@]}" "${deb_packages[@]}") ;;
+    screenshot) packages+=("${run_packages[@]}" "${screenshot_packages[@]}") ;;
+    test | bench)
+      packages+=("${run_packages[@]}" "${deb_packages[@]}" "${screenshot_packages[@]}" "${test_packages[@]}")
+      [[ $group == bench ]] && packages+=("${bench_packages[@]}")
+      ;;
+    *)
+      echo "usage: $0 [run|deb|screenshot|test|bench]..." >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -27,6 +70,8 @@ done
 if ((${#missing[@]} == 0)); then
   exit 0
 fi
+# One package named by two groups is installed once.
+mapfile -t missing < <(printf '%s\n' "${missing[@]}" | awk '!seen[$0]++')
 
 echo "Installing missing Debian packages: ${missing[*]}"
 sudo=()
