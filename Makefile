@@ -47,9 +47,10 @@ fuzz: deps
 bench: build
 	@bash bench/report.sh $(BUILD_DIR)
 
-# Takes docs/screenshot.png anew from the window on an Xvfb of its own.
+# Takes docs/screenshot.png and docs/screenshot-menu.png (the pane's menu
+# open) anew from the window on an Xvfb of its own.
 screenshot: build
-	@bash scripts/screenshot.sh $(BUILD_DIR)/bin/quendrel docs/screenshot.png
+	@bash scripts/screenshot.sh $(BUILD_DIR)/bin/quendrel docs/screenshot.png docs/screenshot-menu.png
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)
