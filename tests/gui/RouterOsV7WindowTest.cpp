@@ -207,12 +207,25 @@ void RouterOsV7WindowTest::damagedSettingsGiveTheDefault() {
         QCOMPARE(file.write(content), content.size());
     }
 
-    MessageBoxProbe quiet(200);
+    {
+        MessageBoxProbe quiet(200);
+        QVERIFY(window_.Reopen());
+        QVERIFY(!V7Chosen());
+        QCOMPARE(ArpLine(), FromUtf8(quendrel::BuildArpBinding()));
+        QTest::qWait(300);
+        QVERIFY(!quiet.Seen().shown);
+    }
+    if (folderInstead) return; // nothing can be saved there: unsavableChoiceIsReportedOnceAndKept
+
+    // A new choice is saved over the damaged file without complaint.
+    {
+        MessageBoxProbe quiet(200);
+        SyntaxItem()->trigger();
+        QTest::qWait(300);
+        QVERIFY(!quiet.Seen().shown);
+    }
     QVERIFY(window_.Reopen());
-    QVERIFY(!V7Chosen());
-    QCOMPARE(ArpLine(), FromUtf8(quendrel::BuildArpBinding()));
-    QTest::qWait(300);
-    QVERIFY(!quiet.Seen().shown);
+    QVERIFY(V7Chosen());
 }
 
 void RouterOsV7WindowTest::unsavableChoiceIsReportedOnceAndKept() {

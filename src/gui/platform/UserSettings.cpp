@@ -28,7 +28,9 @@ bool WriteV7Syntax(bool v7) {
     QSettings settings = OpenSettings();
     settings.setValue(kV7SyntaxKey, v7);
     settings.sync();
-    return settings.status() == QSettings::NoError;
+    // A damaged file reads back as a format error even after it has been
+    // written over whole; only a refused write is a failure to save.
+    return settings.status() != QSettings::AccessError;
 }
 
 QString SettingsFileName() {
