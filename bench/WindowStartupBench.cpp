@@ -1,9 +1,9 @@
 // Start-up to the first shown frame, and peak memory, of the Quendrel window
-// against a bare Qt window of the same size: both programs started the same
-// way, in turn, many times; the medians and their ratios are printed as a
-// table.
+// against the same controls in plain Qt (its floor), with a bare Qt window of
+// the same size for scale: the programs started the same way, in turn, many
+// times; the medians and the ratios to the floor are printed as a table.
 //
-// Usage: window_startup_bench <quendrel_window> <bare_window> [runs]
+// Usage: window_startup_bench <quendrel_window> <plain_controls_window> <bare_window> [runs]
 
 #include <algorithm>
 #include <cerrno>
@@ -22,11 +22,12 @@ extern char **environ;
 
 namespace {
 
-constexpr double kStartupTarget = 2.0;
-constexpr double kMemoryTarget = 1.4;
+constexpr double kStartupTarget = 1.10;
+constexpr double kMemoryTarget = 1.05;
 
 struct Sample {
     double startupMs = 0;
+    double cpuMs = 0;
     double peakMiB = 0;
 };
 
@@ -80,6 +81,10 @@ bool Measure(const std::string &program, Sample &sample) {
     }
     sample.startupMs = static_cast<double>(frame - started) / 1e6;
     sample.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0; // ru_maxrss is in KiB
+    // The processor time the program took, user and system: on a machine busy
+    // with other work, this says more than the time on the wall.
+    const auto milliseconds = [](const timeval &t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    sample.cpuMs = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
     return true;
 }
 
@@ -89,45 +94,49 @@ double Median(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-void PrintRow(const char *label, double quendrel, double bare, const char *unit, double target) {
-    const double ratio = quendrel / bare;
-    std::printf("| %s | %.1f %s | %.1f %s | %.2f× | ≤ %.1f×: %s |\n", label, quendrel, unit, bare, unit, ratio, target,
-                ratio <= target ? "met" : "MISSED");
+void PrintRow(const char *label, double quendrel, double plain, double bare, const char *unit, double target) {
+    const double ratio = quendrel / plain;
+    std::printf("| %s | %.1f %s | %.1f %s | %.1f %s | %.2f× | ≤ %.2f×: %s |\n", label, quendrel, unit, plain, unit, bare,
+                unit, ratio, target, ratio <= target ? "met" : "MISSED");
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: %s <quendrel_window> <bare_window> [runs]\n", argv[0]);
+    if (argc < 4 || argc > 5) {
+        std::fprintf(stderr, "usage: %s <quendrel_window> <plain_controls_window> <bare_window> [runs]\n", argv[0]);
         return 2;
     }
-    const std::string quendrel = argv[1], bare = argv[2];
-    const int runs = argc == 4 ? std::atoi(argv[3]) : 30;
+    const std::vector<std::string> programs{argv[1], argv[2], argv[3]};
+    const int runs = argc == 5 ? std::atoi(argv[4]) : 30;
     if (runs < 1) return 2;
 
-    // One start of each first, unmeasured, so both find the font and
-    // library caches warm.
+    // One start of each first, unmeasured, so all find the font and library
+    // caches warm.
     Sample ignored;
-    if (!Measure(quendrel, ignored) || !Measure(bare, ignored)) return 1;
-
-    std::vector<double> quendrelMs, bareMs, quendrelMiB, bareMiB;
-    for (int run = 0; run < runs; ++run) {
-        // In turn, the order swapped every run, so that neither always
-        // follows the other.
-        Sample q, b;
-        const bool ok = run % 2 ? Measure(quendrel, q) && Measure(bare, b) : Measure(bare, b) && Measure(quendrel, q);
-        if (!ok) return 1;
-        quendrelMs.push_back(q.startupMs);
-        bareMs.push_back(b.startupMs);
-        quendrelMiB.push_back(q.peakMiB);
-        bareMiB.push_back(b.peakMiB);
+    for (const auto &program : programs) {
+        if (!Measure(program, ignored)) return 1;
     }
 
-    std::printf("\n| window, median of %d starts | Quendrel | bare Qt window | ratio | target |\n"
-                "|---|---:|---:|---:|---|\n",
+    std::vector<std::vector<double>> ms(programs.size()), cpu(programs.size()), mib(programs.size());
+    for (int run = 0; run < runs; ++run) {
+        // In turn, the first to start moving on every run, so that none
+        // always follows the same other.
+        for (std::size_t i = 0; i < programs.size(); ++i) {
+            const std::size_t which = (static_cast<std::size_t>(run) + i) % programs.size();
+            Sample sample;
+            if (!Measure(programs[which], sample)) return 1;
+            ms[which].push_back(sample.startupMs);
+            cpu[which].push_back(sample.cpuMs);
+            mib[which].push_back(sample.peakMiB);
+        }
+    }
+
+    std::printf("\n| window, median of %d starts | Quendrel | same controls, plain Qt | bare Qt window | ratio to plain | "
+                "target |\n|---|---:|---:|---:|---:|---|\n",
                 runs);
-    PrintRow("start to first shown frame", Median(quendrelMs), Median(bareMs), "ms", kStartupTarget);
-    PrintRow("peak resident memory", Median(quendrelMiB), Median(bareMiB), "MiB", kMemoryTarget);
+    PrintRow("start to first shown frame", Median(ms[0]), Median(ms[1]), Median(ms[2]), "ms", kStartupTarget);
+    PrintRow("processor time, start to exit", Median(cpu[0]), Median(cpu[1]), Median(cpu[2]), "ms", kStartupTarget);
+    PrintRow("peak resident memory", Median(mib[0]), Median(mib[1]), Median(mib[2]), "MiB", kMemoryTarget);
     return 0;
 }

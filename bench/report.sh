@@ -13,7 +13,8 @@ if (($# < 1 || $# > 2)); then
 fi
 build=$(cd "$1" && pwd)
 starts=${2:-30}
-for program in core_benchmarks window_startup_bench quendrel_window bare_window large_fields_bench; do
+for program in core_benchmarks window_startup_bench quendrel_window plain_controls_window bare_window \
+  large_fields_bench; do
   [[ -x "$build/bin/$program" ]] || { echo "$build/bin/$program is not built" >&2; exit 1; }
 done
 
@@ -34,7 +35,8 @@ echo "commit $(git -C "$(dirname "$0")" rev-parse --short HEAD 2>/dev/null || ec
 (cd "$work" && "$build/bin/core_benchmarks") | tee "$work/core.txt" >/dev/null
 
 start_private_xvfb "$work"
-"$build/bin/window_startup_bench" "$build/bin/quendrel_window" "$build/bin/bare_window" "$starts" >"$work/window.txt"
+"$build/bin/window_startup_bench" "$build/bin/quendrel_window" "$build/bin/plain_controls_window" \
+  "$build/bin/bare_window" "$starts" >"$work/window.txt"
 QT_QPA_PLATFORM=offscreen "$build/bin/large_fields_bench" >"$work/large-fields.txt"
 
 # Google Benchmark's own lines first, for the record; then the tables.

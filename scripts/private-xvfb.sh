@@ -4,8 +4,9 @@
 # start_private_xvfb <work directory>
 #   Starts Xvfb on a display it picks itself (-displayfd, so two runs never
 #   race for one), waits until it accepts clients, and exports DISPLAY,
-#   QT_QPA_PLATFORM=xcb and a private XDG_RUNTIME_DIR under the work
-#   directory. Returns 1, with Xvfb's log on stderr, when it does not start.
+#   QT_QPA_PLATFORM=xcb, and a private XDG_RUNTIME_DIR and XDG_CONFIG_HOME
+#   under the work directory (so the window starts from its default settings
+#   and never touches the user's). Returns 1, with Xvfb's log on stderr, when it does not start.
 # stop_private_xvfb
 #   Stops the program under test (its pid in app_pid, when the caller set
 #   one) and the X server, and waits for both; safe to call when neither
@@ -32,6 +33,8 @@ start_private_xvfb() {
   export QT_QPA_PLATFORM=xcb
   export XDG_RUNTIME_DIR="$work/runtime"
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  export XDG_CONFIG_HOME="$work/config"
+  mkdir -p "$XDG_CONFIG_HOME"
 }
 
 stop_private_xvfb() {

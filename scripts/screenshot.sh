@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Takes a picture of the Quendrel window as it shows on a real X server.
-# Usage: scripts/screenshot.sh <path of the quendrel binary> <output .png>
+# Usage: scripts/screenshot.sh <path of the quendrel binary> <output .png> [<menu .png>]
 # Starts its own Xvfb on a free display, opens the window there, captures the
-# window alone and stops both again.
+# window alone and, when a second picture is asked for, the window again with
+# the output pane's menu open and its last item under the keyboard; then
+# stops both.
 set -euo pipefail
 
-if (($# != 2)); then
-  echo "usage: $0 <quendrel binary> <output.png>" >&2
+if (($# < 2 || $# > 3)); then
+  echo "usage: $0 <quendrel binary> <output.png> [<menu output.png>]" >&2
   exit 2
 fi
 binary=$1
 output=$2
+menu_output=${3:-}
 [[ -x "$binary" ]] || { echo "$binary is not an executable" >&2; exit 1; }
 
 # shellcheck source=private-xvfb.sh
@@ -34,3 +37,27 @@ sleep 1 # let it finish painting
 mkdir -p "$(dirname "$output")"
 import -window "$window" "$output"
 echo "wrote $output"
+
+[[ -n "$menu_output" ]] || exit 0
+eval "$(xdotool getwindowgeometry --shell "$window")"
+left=$X top=$Y right=$((X + WIDTH)) bottom=$((Y + HEIGHT))
+# A right click in the pane, a little in from its top left corner.
+xdotool mousemove $((left + 120)) $((top + 180)) click 3
+menu=
+for _ in $(seq 100); do
+  menu=$(xdotool search --onlyvisible --class quendrel 2>/dev/null | grep -vx "$window" | head -n 1) || true
+  [[ -n "$menu" ]] && break
+  sleep 0.05
+done
+[[ -n "$menu" ]] || { echo "the pane's menu did not open" >&2; exit 1; }
+# Up from nothing selected lands on the last item, the syntax choice; the
+# pointer goes out of the way so that it does not select another.
+xdotool mousemove $((left + 4)) $((top + 4))
+xdotool key Up
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$menu")"
+((X + WIDTH > right)) && right=$((X + WIDTH))
+((Y + HEIGHT > bottom)) && bottom=$((Y + HEIGHT))
+mkdir -p "$(dirname "$menu_output")"
+import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage "$menu_output"
+echo "wrote $menu_output"

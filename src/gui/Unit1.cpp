@@ -3,12 +3,15 @@
 #include "platform/ApplicationSetup.h"
 #include "platform/DesktopPlacement.h"
 #include "platform/ErrorReport.h"
+#include "platform/FallbackFolder.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SkinData.h"
+#include "platform/UserSettings.h"
 
 #include "CommandBuilders.h"
 #include "ProjectInfo.h"
 #include "RouteExport.h"
+#include "RouterOsV7.h"
 #include "ScriptInputs.h"
 
 #include <QAction>
@@ -25,6 +28,9 @@
 #include <QUrl>
 
 #include <limits>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
 
 namespace quendrel {
 
@@ -204,6 +210,12 @@ void TForm1::CreatePopupMenu() {
     N2->setObjectName(QStringLiteral("N2"));
     N3 = PopupMenu1->addAction(QStringLiteral("主页"));
     N3->setObjectName(QStringLiteral("N3"));
+    PopupMenu1->addSeparator();
+    N4 = PopupMenu1->addAction(QStringLiteral("RouterOS v7 语法"));
+    N4->setObjectName(QStringLiteral("N4"));
+    N4->setCheckable(true);
+    v7Syntax_ = platform::ReadV7Syntax();
+    N4->setChecked(v7Syntax_);
 
     // The pane shows this menu instead of the editor's own one.
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -231,6 +243,7 @@ void TForm1::ConnectHandlers() {
     wire(N1, &QAction::triggered, &TForm1::N1Click);
     wire(N2, &QAction::triggered, &TForm1::N2Click);
     wire(N3, &QAction::triggered, &TForm1::N3Click);
+    wire(N4, &QAction::triggered, &TForm1::N4Click);
 }
 
 void TForm1::showEvent(QShowEvent *event) {
@@ -249,6 +262,26 @@ void TForm1::FormCreate() {
     Memo1->clear();
 }
 
+std::string TForm1::BuildV7Line(const std::function<std::string()> &build) const {
+    try {
+        return build();
+    } catch (const v7::InvalidInput &refusal) {
+        throw std::runtime_error((FieldLabel(refusal.Field()) + QStringLiteral(": ")).toStdString() + refusal.Reason());
+    }
+}
+
+QString TForm1::FieldLabel(const std::string &field) const {
+    const std::pair<std::string_view, const QLabel *> labels[] = {
+        {"start", Label3}, {"end", Label3},    {"ip", Label1},   {"pc", Label2},    {"down", Label6},
+        {"up", Label7},    {"lan", Label5},    {"mac", Label8},  {"wip", Label9},   {"wport", Label9},
+        {"nip", Label12},  {"nport", Label12}, {"protocol", Label13}};
+    for (const auto &[key, label] : labels) {
+        if (key == field) return label->text();
+    }
+    // A field no label stands for is named as the builder names it.
+    return FromUtf8(field);
+}
+
 void TForm1::Button1Click() {
     // Emptied first, so that a rejected bandwidth figure leaves no stale line.
     Memo1->clear();
@@ -258,16 +291,26 @@ void TForm1::Button1Click() {
     const std::string ipText = FieldText(ip);
     const std::string downText = FieldText(down);
     const std::string upText = FieldText(up);
+    if (v7Syntax_) {
+        SetOutput(BuildV7Line([&] { return v7::BuildQueueLoop(startipText, endipText, pcText, ipText, downText, upText); }));
+        return;
+    }
     SetOutput(BuildQueueLoop(startipText, endipText, pcText, ipText, downText, upText));
 }
 
 void TForm1::Button2Click() {
-    SetOutput(BuildArpBinding());
+    SetOutput(v7Syntax_ ? v7::BuildArpBinding() : BuildArpBinding());
 }
 
 void TForm1::Button3Click() {
     const std::string lanText = FieldText(lan);
     const std::string macText = FieldText(mac);
+    if (v7Syntax_) {
+        // A refused field must not leave the previous line standing.
+        Memo1->clear();
+        SetOutput(BuildV7Line([&] { return v7::BuildMacChange(lanText, macText); }));
+        return;
+    }
     SetOutput(BuildMacChange(lanText, macText));
 }
 
@@ -277,12 +320,18 @@ void TForm1::Button4Click() {
     const std::string wportText = FieldText(wport);
     const std::string nipText = FieldText(nip);
     const std::string nportText = FieldText(nport);
+    if (v7Syntax_) {
+        Memo1->clear();
+        SetOutput(BuildV7Line([&] { return v7::BuildPortMapping(wipText, tcpText, wportText, nipText, nportText); }));
+        return;
+    }
     SetOutput(BuildPortMapping(wipText, tcpText, wportText, nipText, nportText));
 }
 
 void TForm1::Button5Click() {
     WindowExportReport report(this);
-    ExportRouteTable(report);
+    ExportRouteTable(report, v7Syntax_ ? RouteScriptSyntax::V7 : RouteScriptSyntax::Stored,
+                     platform::FallbackFolder());
 }
 
 void TForm1::N1Click() {
@@ -302,6 +351,17 @@ void TForm1::N2Click() {
 void TForm1::N3Click() {
     // Nothing is reported when no browser can be started.
     QDesktopServices::openUrl(QUrl(QString::fromUtf8(kHomePage)));
+}
+
+void TForm1::N4Click() {
+    v7Syntax_ = N4->isChecked();
+    if (platform::WriteV7Syntax(v7Syntax_) || settingsFailureReported_) return;
+    // Once a run is enough: the choice still holds until the window closes.
+    settingsFailureReported_ = true;
+    platform::ShowStopMessage(this,
+                              QStringLiteral("设置保存失败!无法写入 %1\n本次运行仍按所选语法生成")
+                                  .arg(platform::SettingsFileName()),
+                              QString::fromUtf8(kNoticeCaption));
 }
 
 } // namespace quendrel

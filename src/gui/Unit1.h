@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 
 class QAction;
@@ -43,6 +44,7 @@ public:
     void N1Click();
     void N2Click();
     void N3Click();
+    void N4Click();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -56,6 +58,10 @@ private:
     void ConnectHandlers();
 
     void SetOutput(const std::string &line);
+    // Runs a v7 builder; a field it refuses is raised again under the
+    // label the field sits beside, since the user knows no option names.
+    std::string BuildV7Line(const std::function<std::string()> &build) const;
+    QString FieldLabel(const std::string &field) const;
 
     QPlainTextEdit *Memo1 = nullptr;
 
@@ -100,10 +106,15 @@ private:
     QAction *N1 = nullptr;
     QAction *N2 = nullptr;
     QAction *N3 = nullptr;
+    QAction *N4 = nullptr;
 
     platform::SkinData *SkinData1 = nullptr;
 
     bool placedOnce_ = false;
+    // Whether the buttons make RouterOS v7 lines; N4 shows it, the user's
+    // settings keep it between runs.
+    bool v7Syntax_ = false;
+    bool settingsFailureReported_ = false;
 };
 
 } // namespace quendrel

@@ -1,6 +1,7 @@
 #include "ExecutablePath.h"
 #include "RouteExport.h"
 #include "RouteScript.h"
+#include "RouterOsV7.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,21 @@ TEST_F(RouteExportTest, MissingResourceWritesNothing) {
     EXPECT_TRUE(Entries(dir_).empty());
 }
 
+TEST_F(RouteExportTest, V7ScriptGoesThroughTheSameWriterWithTheSameNotice) {
+    WriteFile(dir_ / "cnc.rsc", kOldFile);
+    RecordingReport report;
+    ExportRouteTableTo(Dir(), report, RouteScriptSyntax::V7);
+    EXPECT_EQ(report.successes, 1);
+    EXPECT_EQ(report.text, "生成成功!生成于目录下的 cnc.rsc");
+    EXPECT_EQ(ReadFile(dir_ / "cnc.rsc"), v7::BuildRouteScript());
+    EXPECT_EQ(Entries(dir_), std::set<std::string>{"cnc.rsc"});
+}
+
+// Only a folder closed to the user sends the file elsewhere (tests/gui tries
+// that as an ordinary user); every other failure is reported as it is, with
+// nothing written to the fallback folder.
 TEST_F(RouteExportTest, UnwritablePlacesAreReportedWithPathAndReason) {
+    const test_files::TemporaryDirectory fallback{"fallback"};
     WriteFile(dir_ / "plain-file", "x");
     fs::create_directory(dir_ / "cnc-dir");
     fs::create_directory(dir_ / "cnc-dir" / "cnc.rsc"); // a directory where the file should go
@@ -91,7 +106,7 @@ TEST_F(RouteExportTest, UnwritablePlacesAreReportedWithPathAndReason) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.directory);
         RecordingReport report;
-        ExportRouteTableTo(c.directory, report);
+        ExportRouteTableTo(c.directory, report, RouteScriptSyntax::Stored, fallback.WithSlash());
         EXPECT_EQ(report.failures, 1);
         EXPECT_EQ(report.successes, 0);
         EXPECT_EQ(report.caption, "系统提示");
@@ -101,6 +116,7 @@ TEST_F(RouteExportTest, UnwritablePlacesAreReportedWithPathAndReason) {
     }
     EXPECT_EQ(Entries(dir_), (std::set<std::string>{"plain-file", "cnc-dir"}));
     EXPECT_EQ(Entries(dir_ / "cnc-dir"), std::set<std::string>{"cnc.rsc"});
+    EXPECT_TRUE(Entries(fallback.Path()).empty());
 }
 
 // A full disk, played by a file-size limit in a child process: the write

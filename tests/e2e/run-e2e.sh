@@ -4,7 +4,10 @@
 # reads the real clipboard, reads message boxes by copying them (Ctrl+C), and
 # checks the route file the program writes beside itself.
 #
-# Usage: run-e2e.sh <quendrel binary> <stored route script cnc.rsc>
+# Usage: run-e2e.sh <quendrel binary> <stored route script cnc.rsc> <quendrel-cli binary>
+#
+# The RouterOS v7 lines are checked against what the command line prints for
+# the same fields, so that both front ends are held to one builder.
 #
 # Every run starts its own Xvfb and copies the program into a fresh
 # temporary directory; both are gone again when the script ends, however it
@@ -13,16 +16,17 @@ set -euo pipefail
 # Character counts and code points below are of UTF-8 text, whatever the caller's locale.
 export LC_ALL=C.UTF-8
 
-if (($# != 2)); then
-  echo "usage: $0 <quendrel binary> <stored route script>" >&2
+if (($# != 3)); then
+  echo "usage: $0 <quendrel binary> <stored route script> <quendrel-cli binary>" >&2
   exit 2
 fi
-readonly binary=$1 stored_script=$2
+readonly binary=$1 stored_script=$2 cli=$3
 for tool in Xvfb xdotool xclip xmodmap prlimit cmp; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/install-deps.sh" >&2; exit 1; }
 done
 [[ -x "$binary" ]] || { echo "$binary is not an executable" >&2; exit 1; }
 [[ -f "$stored_script" ]] || { echo "$stored_script does not exist" >&2; exit 1; }
+[[ -x "$cli" ]] || { echo "$cli is not an executable" >&2; exit 1; }
 
 # shellcheck source=../../scripts/private-xvfb.sh
 source "$(dirname "$0")/../../scripts/private-xvfb.sh"
@@ -297,8 +301,9 @@ copy_output() {
   wait_until 30 popup_open || give_up "the output pane's menu did not open"
   local X Y WIDTH HEIGHT SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$popup")"
-  # "复制" is the first of three items.
-  click_screen $((X + WIDTH / 2)) $((Y + HEIGHT / 6)) 1
+  # "复制" is the first of four items and a separator: a tenth of the way
+  # down is on it.
+  click_screen $((X + WIDTH / 2)) $((Y + HEIGHT / 10)) 1
   wait_until 30 visible_box_named "系统提示" || give_up "no box after choosing 复制"
   copied_output=$(clipboard)
   [[ "$copied_output" != "$sentinel" ]] || give_up "choosing 复制 left the clipboard untouched"
@@ -410,6 +415,31 @@ expect "under a file-size limit the earlier cnc.rsc is intact" cmp "$work/limite
 mkdir -p "$work/blocked/cnc.rsc"
 printf 'keep me\n' >"$work/blocked/cnc.rsc/inside"
 export_fails "where cnc.rsc is a directory" "$work/blocked"
+
+echo "== the RouterOS v7 choice, picked with the keyboard"
+popup_gone() { ! popup_open; }
+"$cli" routes --syntax v7 -o "$work/v7-expected.rsc" || give_up "the command line wrote no v7 route script"
+readonly v7_queue_loop=$("$cli" queue --syntax v7)
+readonly settings="$XDG_CONFIG_HOME/Talmira/Quendrel.ini"
+mkdir "$work/v7"
+start_program "$work/v7"
+click Memo1 3
+wait_until 30 popup_open || give_up "the output pane's menu did not open"
+# The pointer off the menu, so that it selects nothing; then down past 复制,
+# 关于 and 主页 (the separator is passed over) to the fourth item.
+xdotool mousemove $((origin_x + 4)) $((origin_y + 4))
+xdotool key Down Down Down Down Return
+wait_until 30 popup_gone || give_up "the menu did not close on Return"
+check_line "限速 生成 after choosing RouterOS v7 语法" Button1 "$v7_queue_loop"
+expect "the choice is saved in the user's settings" grep -qx 'routerOsV7Syntax=true' "$settings"
+click Button5
+read_box "系统提示"
+expect_equal "the v7 export's notice" "生成成功!生成于目录下的 cnc.rsc" "$box_text"
+expect "cnc.rsc is the v7 route script" cmp "$work/v7/cnc.rsc" "$work/v7-expected.rsc"
+stop_program
+start_program "$work/v7"
+check_line "the choice holds in the next run" Button1 "$v7_queue_loop"
+stop_program
 
 echo "$((checks - failures)) passed, $failures failed"
 ((failures == 0))

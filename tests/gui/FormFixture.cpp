@@ -1,8 +1,22 @@
 #include "FormFixture.h"
 
+#include <QSettings>
 #include <QTest>
 
 bool FormFixture::Open() {
+    form_.reset();
+    settingsFolder_ = std::make_unique<QTemporaryDir>();
+    if (!settingsFolder_->isValid()) qFatal("no temporary configuration folder");
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder_->path());
+    return Show();
+}
+
+bool FormFixture::Reopen() {
+    form_.reset();
+    return Show();
+}
+
+bool FormFixture::Show() {
     form_ = std::make_unique<quendrel::TForm1>();
     form_->show();
     return QTest::qWaitForWindowExposed(form_.get());

@@ -160,8 +160,17 @@ void WindowTest::windowIsFixedAndPlain() {
     const auto *menu = window_.Find<QMenu>("PopupMenu1");
     QVERIFY(menu);
     QStringList items;
-    for (const QAction *action : menu->actions()) items << action->objectName() + QLatin1Char('=') + action->text();
-    QCOMPARE(items, QStringList({QStringLiteral("N1=复制"), QStringLiteral("N2=关于"), QStringLiteral("N3=主页")}));
+    for (const QAction *action : menu->actions()) {
+        items << (action->isSeparator() ? QStringLiteral("-")
+                                        : action->objectName() + QLatin1Char('=') + action->text());
+    }
+    QCOMPARE(items, QStringList({QStringLiteral("N1=复制"), QStringLiteral("N2=关于"), QStringLiteral("N3=主页"),
+                                 QStringLiteral("-"), QStringLiteral("N4=RouterOS v7 语法")}));
+    // Only the syntax item has a tick, and without saved settings it is off.
+    for (const QAction *action : menu->actions()) {
+        QCOMPARE(action->isCheckable(), action->objectName() == QLatin1String("N4"));
+    }
+    QVERIFY(!window_.Find<QAction>("N4")->isChecked());
 
     const auto *skin = window_.Find<quendrel::platform::SkinData>("SkinData1");
     QVERIFY(skin);

@@ -7,7 +7,11 @@ namespace quendrel::platform {
 
 namespace {
 
-constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
+// The sizes a title bar and a task bar show. Qt decodes every image it is
+// given while the window comes up, and the large ones cost more than the rest
+// of the window's start-up put together; a desktop's menu and launcher take
+// the large sizes from the installed icon theme instead.
+constexpr int kIconSizes[] = {16, 32, 48};
 
 QIcon ProgramIcon() {
     QIcon icon;

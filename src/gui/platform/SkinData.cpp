@@ -1,27 +1,43 @@
 #include "SkinData.h"
 
-#include <QFile>
+#include "SkinStyle.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QWidget>
 
+#include <optional>
 #include <stdexcept>
 
 namespace quendrel::platform {
 
 namespace {
 
-// "(Good)" names the style sheet :/skin/Good.qss.
-QString StyleSheetPath(const QString &store) {
-    QString name = store;
-    if (name.startsWith(u'(') && name.endsWith(u')')) name = name.mid(1, name.size() - 2);
-    return QStringLiteral(":/skin/%1.qss").arg(name);
+// The skins stored in the program, by the name SkinStore gives in brackets.
+std::optional<SkinColours> StoredSkin(const QString &store) {
+    if (store != QLatin1String("(Good)")) return std::nullopt;
+    // "Good": plain, flat and legible.
+    SkinColours good;
+    good.editBorder = QColor(0x7f, 0x9d, 0xb9);
+    good.buttonBorder = QColor(0x6f, 0x7f, 0x8f);
+    good.activeBorder = QColor(0x31, 0x6a, 0xc5);
+    good.pressedButton = QColor(0xd4, 0xd0, 0xc8);
+    good.groupBorder = QColor(0xb0, 0xb8, 0xc0);
+    good.selection = QColor(0x31, 0x6a, 0xc5);
+    good.selectedText = Qt::white;
+    good.field = Qt::white;
+    good.text = Qt::black;
+    return good;
 }
 
-QString ReadStyleSheet(const QString &store) {
-    QFile file(StyleSheetPath(store));
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw std::runtime_error("The skin " + store.toStdString() + " is not stored in the program");
-    }
-    return QString::fromUtf8(file.readAll());
+// The kinds of control the skin draws; the rest look the same either way.
+bool DrawnBySkin(const QWidget *widget) {
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget) ||
+           qobject_cast<const QPushButton *>(widget) || qobject_cast<const QGroupBox *>(widget) ||
+           qobject_cast<const QMenu *>(widget);
 }
 
 QList<QWidget *> FormAndControls(QWidget *form) {
@@ -33,6 +49,11 @@ QList<QWidget *> FormAndControls(QWidget *form) {
 } // namespace
 
 SkinData::SkinData(QWidget *form) : QObject(form), form_(form) {}
+
+SkinData::~SkinData() {
+    // As the form goes down, the controls made after this component outlive it.
+    if (active_) Remove();
+}
 
 void SkinData::SetActive(bool active) {
     if (active) {
@@ -54,20 +75,28 @@ void SkinData::SetSkinStore(const QString &store) {
 }
 
 void SkinData::Apply() {
-    const QString sheet = ReadStyleSheet(skinStore_);
-    for (QWidget *widget : FormAndControls(form_)) {
-        const bool exempt = widget->property(kTagProperty).toInt() == disableTag_;
-        widget->setProperty(kSkinnedProperty, !exempt);
+    const auto colours = StoredSkin(skinStore_);
+    if (!colours) {
+        throw std::runtime_error("The skin " + skinStore_.toStdString() + " is not stored in the program");
     }
-    // Property selectors are matched when a widget is polished, so the sheet
-    // is set anew to have every control polished with its new mark.
-    form_->setStyleSheet(QString());
-    form_->setStyleSheet(sheet);
+    auto style = std::make_unique<SkinStyle>(*colours);
+    skinned_.clear();
+    for (QWidget *widget : FormAndControls(form_)) {
+        if (!DrawnBySkin(widget)) continue;
+        const bool exempt = widget->property(kTagProperty).toInt() == disableTag_;
+        widget->setStyle(exempt ? nullptr : style.get());
+        if (!exempt) skinned_.append(widget);
+    }
+    // Only now is the earlier style no control's any more.
+    style_ = std::move(style);
 }
 
 void SkinData::Remove() {
-    form_->setStyleSheet(QString());
-    for (QWidget *widget : FormAndControls(form_)) widget->setProperty(kSkinnedProperty, QVariant());
+    for (const QPointer<QWidget> &widget : std::as_const(skinned_)) {
+        if (widget) widget->setStyle(nullptr);
+    }
+    skinned_.clear();
+    style_.reset();
 }
 
 } // namespace quendrel::platform

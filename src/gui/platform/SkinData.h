@@ -1,28 +1,32 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+
+#include <memory>
 
 class QWidget;
 
 namespace quendrel::platform {
 
+class SkinStyle;
+
 // The window's skin component: while Active, it draws the window it belongs
-// to, the window's controls and its menus in a look stored in the program (a
-// style sheet under :/skin/, named by SkinStore, e.g. "(Good)"). A control
-// whose "tag" property equals DisableTag keeps the plain look. Controls are
-// looked at when the skin is applied; changing a setting applies it again.
+// to, the window's controls and its menus in a look stored in the program
+// (named by SkinStore, e.g. "(Good)"). A control whose "tag" property equals
+// DisableTag keeps the plain look. Controls are looked at when the skin is
+// applied; changing a setting applies it again.
 class SkinData : public QObject {
     Q_OBJECT
 
 public:
     // The dynamic property that carries a control's tag (0 when absent).
     static constexpr const char *kTagProperty = "tag";
-    // Set on every control the skin draws; the stored style sheets select
-    // on it, which is how exempt controls are left out.
-    static constexpr const char *kSkinnedProperty = "skinned";
 
     explicit SkinData(QWidget *form);
+    ~SkinData() override;
 
     bool Active() const { return active_; }
     // Raises std::runtime_error when SkinStore names no stored skin.
@@ -42,6 +46,11 @@ private:
     bool active_ = false;
     int disableTag_ = 0;
     QString skinStore_;
+    // The look itself, drawn by a style that only the skinned controls use:
+    // far cheaper to set up and to draw than a style sheet over the window.
+    std::unique_ptr<SkinStyle> style_;
+    // The controls that use it, watched, since some may go before it does.
+    QList<QPointer<QWidget>> skinned_;
 };
 
 } // namespace quendrel::platform

@@ -1,0 +1,354 @@
+// The window's RouterOS v7 choice: the menu item, the lines it switches to,
+// the settings that keep it, refusals named by label, and where the route
+// file goes when the program's folder is not the user's to write.
+
+#include "FormFixture.h"
+#include "MessageBoxProbe.h"
+
+#include "platform/ApplicationSetup.h"
+#include "platform/ErrorReport.h"
+
+#include "CommandBuilders.h"
+#include "IntegerConversion.h"
+#include "RouteExport.h"
+#include "RouteScript.h"
+#include "RouterOsV7.h"
+#include "ScriptInputs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+using quendrel::ScriptInputs;
+
+QString FromUtf8(const std::string &text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QByteArray Bytes(std::string_view text) {
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// What each button puts in the pane for these field texts, in either syntax,
+// straight from the core builders.
+std::string CoreLine(const QString &button, const ScriptInputs &f, bool v7) {
+    namespace v = quendrel::v7;
+    if (button == QLatin1String("Button1")) {
+        return v7 ? v::BuildQueueLoop(f.startip, f.endip, f.pc, f.ip, f.down, f.up)
+                  : quendrel::BuildQueueLoop(f.startip, f.endip, f.pc, f.ip, f.down, f.up);
+    }
+    if (button == QLatin1String("Button2")) return v7 ? v::BuildArpBinding() : quendrel::BuildArpBinding();
+    if (button == QLatin1String("Button3")) {
+        return v7 ? v::BuildMacChange(f.lan, f.mac) : quendrel::BuildMacChange(f.lan, f.mac);
+    }
+    return v7 ? v::BuildPortMapping(f.wip, f.tcp, f.wport, f.nip, f.nport)
+              : quendrel::BuildPortMapping(f.wip, f.tcp, f.wport, f.nip, f.nport);
+}
+
+// The field texts by the fields' component names.
+std::string &FieldOf(ScriptInputs &f, const QString &name) {
+    std::string ScriptInputs::*const fields[] = {&ScriptInputs::ip,  &ScriptInputs::pc,    &ScriptInputs::startip,
+                                                 &ScriptInputs::endip, &ScriptInputs::down, &ScriptInputs::up,
+                                                 &ScriptInputs::lan, &ScriptInputs::mac,   &ScriptInputs::wip,
+                                                 &ScriptInputs::wport, &ScriptInputs::nip,  &ScriptInputs::nport,
+                                                 &ScriptInputs::tcp};
+    const char *const names[] = {"ip",  "pc",  "startip", "endip", "down",  "up", "lan",
+                                 "mac", "wip", "wport",   "nip",   "nport", "tcp"};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        if (name == QLatin1String(names[i])) return f.*fields[i];
+    }
+    qFatal("no field %s", qPrintable(name));
+}
+
+QString RouteFileBesideTheExecutable() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromUtf8(quendrel::kRouteFileName));
+}
+
+QByteArray ReadAll(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Acts as an ordinary user (nobody) until destroyed; root keeps the saved
+// user id, so it can come back.
+class UnprivilegedUser {
+public:
+    static constexpr uid_t kNobody = 65534;
+    UnprivilegedUser() : dropped_(::seteuid(kNobody) == 0) {}
+    ~UnprivilegedUser() {
+        if (dropped_ && ::seteuid(0) != 0) qFatal("cannot become root again: %s", std::strerror(errno));
+    }
+    bool Dropped() const { return dropped_; }
+
+private:
+    bool dropped_;
+};
+
+// An environment variable changed for one test and put back afterwards.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char *name, const QByteArray &value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        value.isNull() ? qunsetenv(name) : qputenv(name, value);
+    }
+    ~ScopedEnvironment() { had_ ? qputenv(name_, old_) : qunsetenv(name_); }
+
+private:
+    const char *name_;
+    bool had_;
+    QByteArray old_;
+};
+
+} // namespace
+
+class RouterOsV7WindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { quendrel::platform::PrepareApplication(*qApp); }
+    void init() { QVERIFY(window_.Open()); }
+    void cleanup() { window_.Close(); }
+
+    void togglingSwitchesTheLines();
+    void choiceOutlivesTheWindow();
+    void damagedSettingsGiveTheDefault_data();
+    void damagedSettingsGiveTheDefault();
+    void unsavableChoiceIsReportedOnceAndKept();
+    void refusedFieldIsNamedByItsLabel_data();
+    void refusedFieldIsNamedByItsLabel();
+    void routeFileGoesToTheUsersFolderWhenTheProgramsIsClosed_data();
+    void routeFileGoesToTheUsersFolderWhenTheProgramsIsClosed();
+
+private:
+    QAction *SyntaxItem() const { return window_.Find<QAction>("N4"); }
+    bool V7Chosen() const { return SyntaxItem()->isChecked(); }
+    QString SettingsFile() const { return window_.SettingsFolder() + QStringLiteral("/Talmira/Quendrel.ini"); }
+    // The ARP line tells the two syntaxes apart whatever the fields hold.
+    QString ArpLine() {
+        window_.Click("Button2");
+        return window_.MemoText();
+    }
+
+    FormFixture window_;
+};
+
+void RouterOsV7WindowTest::togglingSwitchesTheLines() {
+    const ScriptInputs defaults;
+    const char *const buttons[] = {"Button1", "Button2", "Button3", "Button4"};
+    for (const bool v7 : {false, true, false}) {
+        QCOMPARE(V7Chosen(), v7);
+        for (const char *button : buttons) {
+            window_.Click(button);
+            QCOMPARE(window_.MemoText(), FromUtf8(CoreLine(QLatin1String(button), defaults, v7)));
+        }
+
+        // The route file: the same notice, the script in the chosen syntax.
+        const QString path = RouteFileBesideTheExecutable();
+        QFile::remove(path);
+        {
+            MessageBoxProbe probe;
+            window_.Click("Button5");
+            QCOMPARE(probe.Seen(), OkBox(QStringLiteral("生成成功!生成于目录下的 cnc.rsc"), QStringLiteral("系统提示"),
+                                         QMessageBox::NoIcon));
+        }
+        QCOMPARE(ReadAll(path), v7 ? Bytes(quendrel::v7::BuildRouteScript()) : Bytes(quendrel::RouteScript()));
+        QVERIFY(QFile::remove(path));
+
+        SyntaxItem()->trigger();
+    }
+}
+
+void RouterOsV7WindowTest::choiceOutlivesTheWindow() {
+    const QString legacy = ArpLine();
+    SyntaxItem()->trigger();
+    const QString v7 = ArpLine();
+    QVERIFY(v7 != legacy);
+
+    QVERIFY(window_.Reopen());
+    QVERIFY(V7Chosen());
+    QCOMPARE(ArpLine(), v7);
+
+    SyntaxItem()->trigger();
+    QVERIFY(window_.Reopen());
+    QVERIFY(!V7Chosen());
+    QCOMPARE(ArpLine(), legacy);
+}
+
+void RouterOsV7WindowTest::damagedSettingsGiveTheDefault_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("folderInstead");
+    QTest::newRow("binary junk") << QByteArray("\x00\xff\xfe[\x01=\x02\n\x80\x81", 10) << false;
+    QTest::newRow("a value that is no choice") << QByteArray("[window]\nrouterOsV7Syntax=maybe\n") << false;
+    QTest::newRow("a number") << QByteArray("[window]\nrouterOsV7Syntax=1\n") << false;
+    QTest::newRow("an unfinished section") << QByteArray("[window\nrouterOsV7Syntax=true\n") << false;
+    QTest::newRow("a folder where the file belongs") << QByteArray() << true;
+}
+
+void RouterOsV7WindowTest::damagedSettingsGiveTheDefault() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, folderInstead);
+    window_.Close();
+    QVERIFY(QDir().mkpath(QFileInfo(SettingsFile()).path()));
+    if (folderInstead) {
+        QVERIFY(QDir().mkdir(SettingsFile()));
+    } else {
+        QFile file(SettingsFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), content.size());
+    }
+
+    {
+        MessageBoxProbe quiet(200);
+        QVERIFY(window_.Reopen());
+        QVERIFY(!V7Chosen());
+        QCOMPARE(ArpLine(), FromUtf8(quendrel::BuildArpBinding()));
+        QTest::qWait(300);
+        QVERIFY(!quiet.Seen().shown);
+    }
+    if (folderInstead) return; // nothing can be saved there: unsavableChoiceIsReportedOnceAndKept
+
+    // A new choice is saved over the damaged file without complaint.
+    {
+        MessageBoxProbe quiet(200);
+        SyntaxItem()->trigger();
+        QTest::qWait(300);
+        QVERIFY(!quiet.Seen().shown);
+    }
+    QVERIFY(window_.Reopen());
+    QVERIFY(V7Chosen());
+}
+
+void RouterOsV7WindowTest::unsavableChoiceIsReportedOnceAndKept() {
+    // A file where the settings' folder belongs: no one can save there, root
+    // included.
+    window_.Close();
+    QFile blocker(QFileInfo(SettingsFile()).path());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QVERIFY(window_.Reopen());
+
+    {
+        MessageBoxProbe probe;
+        SyntaxItem()->trigger();
+        const SeenMessageBox seen = probe.Seen();
+        QVERIFY2(seen.text.startsWith(QStringLiteral("设置保存失败")) && seen.text.contains(SettingsFile()),
+                 qPrintable(seen.text));
+        QCOMPARE(seen, OkBox(seen.text, QStringLiteral("系统提示"), QMessageBox::Critical));
+    }
+    QCOMPARE(ArpLine(), FromUtf8(quendrel::v7::BuildArpBinding()));
+
+    MessageBoxProbe quiet(200);
+    SyntaxItem()->trigger();
+    QTest::qWait(300);
+    QVERIFY(!quiet.Seen().shown);
+    QCOMPARE(ArpLine(), FromUtf8(quendrel::BuildArpBinding()));
+}
+
+void RouterOsV7WindowTest::refusedFieldIsNamedByItsLabel_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("first host out of range") << "Button1" << "startip" << "300" << "数   量";
+    QTest::newRow("last host before the first") << "Button1" << "endip" << "0" << "数   量";
+    QTest::newRow("address prefix of two numbers") << "Button1" << "ip" << "192.168" << "IP前奏";
+    QTest::newRow("multicast MAC") << "Button3" << "mac" << "01:00:5E:00:00:01" << "MAC  地址";
+    QTest::newRow("external address") << "Button4" << "wip" << "网通" << "外网";
+    QTest::newRow("external port") << "Button4" << "wport" << "0" << "外网";
+    QTest::newRow("protocol in capitals") << "Button4" << "tcp" << "TCP" << "协议";
+    QTest::newRow("internal port range backwards") << "Button4" << "nport" << "90-80" << "内网";
+    // No label: a bandwidth figure that is no number keeps the window's own message.
+    QTest::newRow("download figure") << "Button1" << "down" << "abc" << "";
+}
+
+void RouterOsV7WindowTest::refusedFieldIsNamedByItsLabel() {
+    QFETCH(QString, button);
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, label);
+
+    ScriptInputs inputs;
+    FieldOf(inputs, field) = text.toStdString();
+    QString reason;
+    try {
+        CoreLine(button, inputs, true);
+    } catch (const quendrel::v7::InvalidInput &refusal) {
+        reason = FromUtf8(refusal.Reason());
+    } catch (const quendrel::ConversionError &error) {
+        reason = QString::fromUtf8(error.what());
+    }
+    QVERIFY2(!reason.isEmpty(), "the core builder takes the text");
+    const QString message = label.isEmpty() ? reason : label + QStringLiteral(": ") + reason;
+
+    SyntaxItem()->trigger();
+    ArpLine();
+    window_.SetField(field.toLatin1().constData(), text);
+    {
+        MessageBoxProbe probe;
+        window_.Click(button.toLatin1().constData());
+        QCOMPARE(probe.Seen(), OkBox(quendrel::platform::WithFullStop(message),
+                                     QStringLiteral("test_window_v7"), QMessageBox::Critical));
+    }
+    QVERIFY(window_.MemoText().isEmpty());
+}
+
+void RouterOsV7WindowTest::routeFileGoesToTheUsersFolderWhenTheProgramsIsClosed_data() {
+    QTest::addColumn<bool>("documentsFolder");
+    QTest::addColumn<bool>("v7");
+    QTest::newRow("into Documents, the stored script") << true << false;
+    QTest::newRow("into home without Documents, the v7 script") << false << true;
+}
+
+void RouterOsV7WindowTest::routeFileGoesToTheUsersFolderWhenTheProgramsIsClosed() {
+    QFETCH(bool, documentsFolder);
+    QFETCH(bool, v7);
+    if (::geteuid() != 0) {
+        QSKIP("needs root, to act as a user to whom this test's own folder is closed without changing the "
+              "build tree's permissions");
+    }
+    if (v7) SyntaxItem()->trigger();
+    const QString beside = RouteFileBesideTheExecutable();
+    QFile::remove(beside);
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString documents = home.path() + QStringLiteral("/Documents");
+    if (documentsFolder) QVERIFY(QDir().mkdir(documents));
+    for (const QString &folder : {home.path(), documents}) {
+        QVERIFY(::chown(QFile::encodeName(folder).constData(), UnprivilegedUser::kNobody, UnprivilegedUser::kNobody) ==
+                    0 ||
+                !QFileInfo::exists(folder));
+    }
+    const ScopedEnvironment homeVariable("HOME", QFile::encodeName(home.path()));
+    const ScopedEnvironment configVariable("XDG_CONFIG_HOME", QByteArray());
+    const QString expected = (documentsFolder ? documents : home.path()) + QStringLiteral("/cnc.rsc");
+
+    SeenMessageBox seen;
+    {
+        const UnprivilegedUser nobody;
+        QVERIFY2(nobody.Dropped(), std::strerror(errno));
+        QVERIFY2(::faccessat(AT_FDCWD, QFile::encodeName(QCoreApplication::applicationDirPath()).constData(), W_OK,
+                             AT_EACCESS) != 0,
+                 "this test's folder is open to everyone");
+        MessageBoxProbe probe;
+        window_.Click("Button5");
+        seen = probe.Seen();
+    }
+    QCOMPARE(seen, OkBox(QStringLiteral("生成成功!程序目录无法写入, 已生成于 ") + expected, QStringLiteral("系统提示"),
+                         QMessageBox::NoIcon));
+    QCOMPARE(ReadAll(expected), v7 ? Bytes(quendrel::v7::BuildRouteScript()) : Bytes(quendrel::RouteScript()));
+    QVERIFY(!QFile::exists(beside));
+}
+
+QTEST_MAIN(RouterOsV7WindowTest)
+#include "RouterOsV7WindowTest.moc"
