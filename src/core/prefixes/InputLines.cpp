@@ -94,6 +94,24 @@ void LineSource::FailLongLine() const {
     Fail("the line is longer than " + std::to_string(kMaxLineLength) + " bytes; this is not a list of prefixes");
 }
 
+std::string QuotedForMessage(std::string_view text) {
+    constexpr std::size_t kShown = 64;
+    constexpr char kHex[] = "0123456789abcdef";
+    std::string quoted = "'";
+    for (const char c : text.substr(0, kShown)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F) {
+            quoted += "\\x";
+            quoted += kHex[byte >> 4];
+            quoted += kHex[byte & 0x0F];
+        } else {
+            quoted += c;
+        }
+    }
+    if (text.size() > kShown) quoted += "...";
+    return quoted + "'";
+}
+
 std::string_view TrimBlanks(std::string_view text) noexcept {
     const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);

@@ -57,6 +57,11 @@ private:
     std::size_t lineNumber_ = 0;
 };
 
+// `text` in single quotes for a message: bytes that are not printable ASCII
+// as \xHH, and a long text cut short, so that a binary file's line cannot
+// garble the terminal.
+std::string QuotedForMessage(std::string_view text);
+
 // The text between blanks (spaces and tabs) at either end.
 std::string_view TrimBlanks(std::string_view text) noexcept;
 

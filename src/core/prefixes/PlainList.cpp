@@ -8,8 +8,6 @@ namespace quendrel::prefixes {
 
 namespace {
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
 bool LooksIpv6(std::string_view text) noexcept { return text.find(':') != std::string_view::npos; }
 
 template <typename Address>
@@ -17,32 +15,32 @@ Interval<Address> PrefixInterval(std::string_view entry, Address base, std::stri
     constexpr int kBits = kAddressBits<Address>;
     const auto length = ParsePrefixLength(lengthText, kBits);
     if (!length) {
-        throw BadLine(Quoted(entry) + ": the prefix length is not a number from 0 to " + std::to_string(kBits));
+        throw BadLine(QuotedForMessage(entry) + ": the prefix length is not a number from 0 to " + std::to_string(kBits));
     }
-    if (!HasNoHostBits(base, *length)) throw BadLine(Quoted(entry) + " has host bits set");
+    if (!HasNoHostBits(base, *length)) throw BadLine(QuotedForMessage(entry) + " has host bits set");
     return {base, BlockLast(base, *length)};
 }
 
 [[noreturn]] void NotAnEntry(std::string_view entry) {
-    throw BadLine(Quoted(entry) + " is not an IPv4 or IPv6 address, prefix or range");
+    throw BadLine(QuotedForMessage(entry) + " is not an IPv4 or IPv6 address, prefix or range");
 }
 
 void AddRange(std::string_view entry, std::size_t dash, const Families &families, AddressSet &set) {
     const std::string_view from = TrimBlanks(entry.substr(0, dash));
     const std::string_view to = TrimBlanks(entry.substr(dash + 1));
-    if (LooksIpv6(from) != LooksIpv6(to)) throw BadLine(Quoted(entry) + " mixes IPv4 and IPv6");
+    if (LooksIpv6(from) != LooksIpv6(to)) throw BadLine(QuotedForMessage(entry) + " mixes IPv4 and IPv6");
     if (!LooksIpv6(from)) {
         const auto first = ParseIpv4(from);
         const auto last = ParseIpv4(to);
         if (!first || !last) NotAnEntry(entry);
-        if (*last < *first) throw BadLine(Quoted(entry) + " ends below its start");
+        if (*last < *first) throw BadLine(QuotedForMessage(entry) + " ends below its start");
         if (families.ipv4) set.ipv4.push_back({*first, *last});
         return;
     }
     const auto first = ParseIpv6(from);
     const auto last = ParseIpv6(to);
     if (!first || !last) NotAnEntry(entry);
-    if (*last < *first) throw BadLine(Quoted(entry) + " ends below its start");
+    if (*last < *first) throw BadLine(QuotedForMessage(entry) + " ends below its start");
     if (families.ipv6) set.ipv6.push_back({*first, *last});
 }
 

@@ -14,8 +14,6 @@ constexpr std::size_t kMaxFields = 16;
 constexpr std::size_t kRecordFields = 7;
 constexpr std::uint64_t kIpv4Space = std::uint64_t{1} << 32;
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
 bool IsVersion(std::string_view text) noexcept {
     return !text.empty() && text.front() != '.' &&
            std::ranges::all_of(text, [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
@@ -30,7 +28,7 @@ std::uint64_t AddressCount(std::string_view text) {
         for (const char c : text) value = value * 10 + static_cast<std::uint64_t>(c - '0');
     }
     if (text == "0") throw BadLine("the record counts zero addresses");
-    if (!digits || value > kIpv4Space) throw BadLine(Quoted(text) + " is not a count of IPv4 addresses");
+    if (!digits || value > kIpv4Space) throw BadLine(QuotedForMessage(text) + " is not a count of IPv4 addresses");
     return value;
 }
 
@@ -83,10 +81,10 @@ void RirStatisticsReader::AddRecord(const std::string_view *fields) {
     const bool chosen = Chosen(fields[1], fields[6]);
     if (type == "ipv4") {
         const auto first = ParseIpv4(start);
-        if (!first) throw BadLine(Quoted(start) + " is not an IPv4 address");
+        if (!first) throw BadLine(QuotedForMessage(start) + " is not an IPv4 address");
         const std::uint64_t addresses = AddressCount(value);
         if (*first + addresses > kIpv4Space) {
-            throw BadLine(Quoted(start) + " and " + std::string(value) + " addresses run past 255.255.255.255");
+            throw BadLine(QuotedForMessage(start) + " and " + std::string(value) + " addresses run past 255.255.255.255");
         }
         if (chosen && selection_.families.ipv4) {
             set_.ipv4.push_back({*first, static_cast<std::uint32_t>(*first + addresses - 1)});
@@ -94,11 +92,11 @@ void RirStatisticsReader::AddRecord(const std::string_view *fields) {
         }
     } else if (type == "ipv6") {
         const auto base = ParseIpv6(start);
-        if (!base) throw BadLine(Quoted(start) + " is not an IPv6 address");
+        if (!base) throw BadLine(QuotedForMessage(start) + " is not an IPv6 address");
         const auto length = ParsePrefixLength(value, 128);
-        if (!length) throw BadLine(Quoted(value) + " is not an IPv6 prefix length (0 to 128)");
+        if (!length) throw BadLine(QuotedForMessage(value) + " is not an IPv6 prefix length (0 to 128)");
         if (!HasNoHostBits(*base, *length)) {
-            throw BadLine(Quoted(std::string(start) + "/" + std::string(value)) + " has host bits set");
+            throw BadLine(QuotedForMessage(std::string(start) + "/" + std::string(value)) + " has host bits set");
         }
         if (chosen && selection_.families.ipv6) {
             set_.ipv6.push_back({*base, BlockLast(*base, *length)});
