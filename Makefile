@@ -45,6 +45,7 @@ fuzz: deps
 # A report, not a test: the core against its floors and the window against a
 # bare Qt window, as tables of ratios (figures in docs/performance.md).
 bench: build
+	@bash scripts/install-deps.sh bench
 	@bash bench/report.sh $(BUILD_DIR)
 
 # Takes docs/screenshot.png anew from the window on an Xvfb of its own.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Quendrel needs to build, run and test.
 # Only packages that dpkg does not already report as installed are fetched.
+# Usage: install-deps.sh [bench]   (bench: also what `make bench` compares with)
 set -euo pipefail
 
 packages=(
@@ -17,6 +18,11 @@ packages=(
   # fuzzing and sanitizer runtimes
   clang libclang-rt-14-dev
 )
+if [[ "${1:-}" == bench ]]; then
+  # `prefixes` is measured against FireHOL's iprange, with GNU time for the
+  # peak memory of both; nothing but the benchmark needs them.
+  packages+=(iprange time)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

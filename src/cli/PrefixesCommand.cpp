@@ -12,6 +12,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -142,42 +143,67 @@ int UsageError(const std::string &problem) {
     return kExitUsage;
 }
 
-// The one place the result leaves the program.
-bool WriteResult(const PrefixesOptions &options, std::string_view bytes) {
-    if (!Given(options, "--output")) return WriteStandardOutput(bytes);
+// The one place the result leaves the program. Everything has been read and
+// checked before `render` starts, so bad input never leaves a partial result;
+// standard output takes the text in pieces, a file whole through the atomic
+// writer.
+bool WriteResult(const PrefixesOptions &options, const std::function<void(const TextSink &)> &render) {
+    if (!Given(options, "--output")) {
+        struct OutputFailed {};
+        try {
+            render([](std::string_view piece) {
+                if (!WriteStandardOutput(piece)) throw OutputFailed{};
+            });
+        } catch (const OutputFailed &) {
+            return false;
+        }
+        return true;
+    }
+    std::string bytes;
+    render([&bytes](std::string_view piece) { bytes += piece; });
     const auto outcome = WriteFileAtomically(options.output, bytes);
     if (!outcome.ok) ReportError("cannot write '" + options.output + "': " + outcome.reason);
     return outcome.ok;
 }
 
-// The addresses of `names`, minus `excluded`, as their minimal cover.
-BlockList ReadBlocks(const std::vector<std::string> &names, const RirSelection &selection, const AddressSet &excluded,
-                     std::vector<SourceSummary> &summaries) {
+// The addresses of `names`, minus `excluded`, normalized.
+AddressSet ReadSet(const std::vector<std::string> &names, const RirSelection &selection, const AddressSet &excluded,
+                   std::vector<SourceSummary> &summaries) {
     AddressSet set;
     for (const auto &name : names) summaries.push_back(ReadPrefixSource(name, selection, set));
     Normalize(set);
-    return Cover(Subtract(set, excluded));
+    if (excluded.ipv4.empty() && excluded.ipv6.empty()) return set;
+    return Subtract(set, excluded);
 }
 
-std::string BuildResult(const PrefixesOptions &options, const ScriptTarget &target, ScriptOrigin &origin) {
+// Reads every input and returns what writes the result.
+std::function<void(const TextSink &)> PrepareResult(const PrefixesOptions &options, const ScriptTarget &target,
+                                                    ScriptOrigin &origin) {
     AddressSet excluded;
     for (const auto &name : options.exclude) ReadPlainList(name, target.families, excluded);
     Normalize(excluded);
-    const BlockList blocks = ReadBlocks(options.from, origin.selection, excluded, origin.from);
-    if (target.form == ListForm::Cidr) return WriteCidrList(blocks);
-    if (blocks.Empty()) {
+    auto set = std::make_shared<AddressSet>(ReadSet(options.from, origin.selection, excluded, origin.from));
+    if (target.form == ListForm::Cidr) {
+        return [set](const TextSink &sink) { WriteCidrList(*set, sink); };
+    }
+    if (set->ipv4.empty() && set->ipv6.empty()) {
         throw PrefixInputError("no prefixes matched the sources and filters; a script without blocks would "
                                "remove every entry tagged " +
                                options.tag + " and add nothing");
     }
     if (options.since.empty()) {
-        return WriteFullScript(target, ScriptHeader(target, origin, blocks, std::nullopt), blocks);
+        auto header = ScriptHeader(target, origin, *set, std::nullopt);
+        return [set, target, header](const TextSink &sink) { WriteFullScript(target, header, *set, sink); };
     }
-    const BlockList old = ReadBlocks(options.since, origin.selection, excluded, origin.since);
-    const BlockList added = BlocksNotIn(blocks, old);
-    const BlockList removed = BlocksNotIn(old, blocks);
-    const DeltaCounts counts{added.ipv4.size() + added.ipv6.size(), removed.ipv4.size() + removed.ipv6.size()};
-    return WriteDeltaScript(target, ScriptHeader(target, origin, blocks, counts), added, removed);
+    const BlockList blocks = Cover(*set);
+    const BlockList old = Cover(ReadSet(options.since, origin.selection, excluded, origin.since));
+    auto added = std::make_shared<BlockList>(BlocksNotIn(blocks, old));
+    auto removed = std::make_shared<BlockList>(BlocksNotIn(old, blocks));
+    const DeltaCounts counts{added->ipv4.size() + added->ipv6.size(), removed->ipv4.size() + removed->ipv6.size()};
+    auto header = ScriptHeader(target, origin, *set, counts);
+    return [added, removed, target, header](const TextSink &sink) {
+        WriteDeltaScript(target, header, *added, *removed, sink);
+    };
 }
 
 int RunPrefixes(const PrefixesOptions &options) {
@@ -195,16 +221,16 @@ int RunPrefixes(const PrefixesOptions &options) {
     origin.selection.statuses =
         options.statuses.empty() ? std::vector<std::string>{"allocated", "assigned"} : options.statuses;
     origin.selection.families = target.families;
-    std::string result;
+    std::function<void(const TextSink &)> render;
     try {
-        result = BuildResult(options, target, origin);
+        render = PrepareResult(options, target, origin);
     } catch (const CountryRequired &problem) {
         return UsageError(problem.what());
     } catch (const PrefixInputError &problem) {
         ReportError(problem.what());
         return kExitFailure;
     }
-    return WriteResult(options, result) ? kExitSuccess : kExitFailure;
+    return WriteResult(options, render) ? kExitSuccess : kExitFailure;
 }
 
 CLI::Option *AddRepeatable(CLI::App &command, const std::string &name, std::vector<std::string> &values,

@@ -109,12 +109,12 @@ std::vector<Interval<Address>> Subtract(const std::vector<Interval<Address>> &fr
     return result;
 }
 
-// Appends the fewest CIDR blocks that cover exactly `interval`, in address
-// order: at each step the largest block that starts there and fits.
-template <typename Address> void AppendCover(std::vector<Block<Address>> &blocks, Interval<Address> interval) {
+// Calls `onBlock` with the fewest CIDR blocks that cover exactly `interval`,
+// in address order: at each step the largest block that starts there and fits.
+template <typename Address, typename OnBlock> void ForEachCoverBlock(Interval<Address> interval, OnBlock &&onBlock) {
     constexpr int kBits = kAddressBits<Address>;
     if (interval.first == 0 && interval.last == kLastAddress<Address>) {
-        blocks.push_back({0, 0});
+        onBlock(Block<Address>{0, 0});
         return;
     }
     Address first = interval.first;
@@ -123,7 +123,7 @@ template <typename Address> void AppendCover(std::vector<Block<Address>> &blocks
         const Address size = interval.last - first + 1;
         const int aligned = first == 0 ? kBits : detail::TrailingZeros(first);
         const int hostBits = std::min(aligned, detail::BitWidth(size) - 1);
-        blocks.push_back({first, kBits - hostBits});
+        onBlock(Block<Address>{first, kBits - hostBits});
         const Address last = BlockLast(first, kBits - hostBits);
         if (last == interval.last) return;
         first = last + 1;
@@ -135,7 +135,9 @@ template <typename Address> void AppendCover(std::vector<Block<Address>> &blocks
 template <typename Address> std::vector<Block<Address>> CoverWithBlocks(const std::vector<Interval<Address>> &intervals) {
     std::vector<Block<Address>> blocks;
     blocks.reserve(intervals.size());
-    for (const auto &interval : intervals) AppendCover(blocks, interval);
+    for (const auto &interval : intervals) {
+        ForEachCoverBlock(interval, [&](const Block<Address> &block) { blocks.push_back(block); });
+    }
     return blocks;
 }
 

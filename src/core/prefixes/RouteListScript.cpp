@@ -100,81 +100,93 @@ void AppendRemove(std::string &out, ListForm form, const LinePieces &pieces, con
     out += kLineEnd;
 }
 
-std::size_t BlockCount(const BlockList &blocks) { return blocks.ipv4.size() + blocks.ipv6.size(); }
-
-std::string ScriptStart(const ScriptTarget &target, const std::vector<std::string> &header, bool createsTable,
-                        std::size_t blocks) {
-    std::string out;
-    // An add line of an IPv6 block with a long interface name and tag stays
-    // well under this; it saves most of the copies of a growing buffer.
-    out.reserve(blocks * (80 + target.gateway.size() + target.tag.size() + target.list.size() +
-                          target.routingTable.size()) +
-                1024);
+void AppendHeader(ChunkedText &out, const ScriptTarget &target, const std::vector<std::string> &header,
+                  bool createsTable) {
+    std::string &text = out.Text();
     for (const auto &line : header) {
-        out += "# ";
-        out += line;
-        out += kLineEnd;
+        text += "# ";
+        text += line;
+        text += kLineEnd;
     }
     if (createsTable && target.form == ListForm::Route && !target.routingTable.empty()) {
         const std::string table = QuoteRouterOsString(target.routingTable);
-        out += ":if ([:len [/routing table find name=" + table + "]] = 0) do={/routing table add name=" + table +
-               " fib}";
-        out += kLineEnd;
+        text += ":if ([:len [/routing table find name=" + table + "]] = 0) do={/routing table add name=" + table +
+                " fib}";
+        text += kLineEnd;
     }
-    return out;
+    out.LineDone();
 }
 
 template <typename Address>
-void AppendFullSection(std::string &out, const ScriptTarget &target, const LinePieces &pieces,
-                       const std::vector<Block<Address>> &blocks) {
-    out += MenuOf<Address>(target.form);
-    out += kLineEnd;
-    AppendRemove<Address>(out, target.form, pieces, nullptr);
-    for (const auto &block : blocks) AppendAdd(out, target.form, pieces, block);
+void AppendFullSection(ChunkedText &out, const ScriptTarget &target, const LinePieces &pieces,
+                       const std::vector<Interval<Address>> &intervals) {
+    std::string &text = out.Text();
+    text += MenuOf<Address>(target.form);
+    text += kLineEnd;
+    AppendRemove<Address>(text, target.form, pieces, nullptr);
+    for (const auto &interval : intervals) {
+        ForEachCoverBlock(interval, [&](const Block<Address> &block) {
+            AppendAdd(text, target.form, pieces, block);
+            out.LineDone();
+        });
+    }
 }
 
 template <typename Address>
-void AppendDeltaSection(std::string &out, const ScriptTarget &target, const LinePieces &pieces,
+void AppendDeltaSection(ChunkedText &out, const ScriptTarget &target, const LinePieces &pieces,
                         const std::vector<Block<Address>> &added, const std::vector<Block<Address>> &removed) {
     if (added.empty() && removed.empty()) return;
-    out += MenuOf<Address>(target.form);
-    out += kLineEnd;
-    for (const auto &block : added) AppendAdd(out, target.form, pieces, block);
-    for (const auto &block : removed) AppendRemove(out, target.form, pieces, &block);
+    std::string &text = out.Text();
+    text += MenuOf<Address>(target.form);
+    text += kLineEnd;
+    for (const auto &block : added) {
+        AppendAdd(text, target.form, pieces, block);
+        out.LineDone();
+    }
+    for (const auto &block : removed) {
+        AppendRemove(text, target.form, pieces, &block);
+        out.LineDone();
+    }
+}
+
+template <typename Address> void AppendCidrLines(ChunkedText &out, const std::vector<Interval<Address>> &intervals) {
+    std::string &text = out.Text();
+    for (const auto &interval : intervals) {
+        ForEachCoverBlock(interval, [&](const Block<Address> &block) {
+            AppendBlock(text, block);
+            text += '\n';
+            out.LineDone();
+        });
+    }
 }
 
 } // namespace
 
-std::string WriteCidrList(const BlockList &blocks) {
-    std::string out;
-    out.reserve(blocks.ipv4.size() * 19 + blocks.ipv6.size() * 44);
-    for (const auto &block : blocks.ipv4) {
-        AppendBlock(out, block);
-        out += '\n';
-    }
-    for (const auto &block : blocks.ipv6) {
-        AppendBlock(out, block);
-        out += '\n';
-    }
-    return out;
+void WriteCidrList(const AddressSet &set, const TextSink &sink) {
+    ChunkedText out(sink);
+    AppendCidrLines(out, set.ipv4);
+    AppendCidrLines(out, set.ipv6);
+    out.Flush();
 }
 
-std::string WriteFullScript(const ScriptTarget &target, const std::vector<std::string> &header,
-                            const BlockList &blocks) {
+void WriteFullScript(const ScriptTarget &target, const std::vector<std::string> &header, const AddressSet &set,
+                     const TextSink &sink) {
     const LinePieces pieces(target);
-    std::string out = ScriptStart(target, header, true, BlockCount(blocks));
-    if (target.families.ipv4) AppendFullSection(out, target, pieces, blocks.ipv4);
-    if (target.families.ipv6) AppendFullSection(out, target, pieces, blocks.ipv6);
-    return out;
+    ChunkedText out(sink);
+    AppendHeader(out, target, header, true);
+    if (target.families.ipv4) AppendFullSection(out, target, pieces, set.ipv4);
+    if (target.families.ipv6) AppendFullSection(out, target, pieces, set.ipv6);
+    out.Flush();
 }
 
-std::string WriteDeltaScript(const ScriptTarget &target, const std::vector<std::string> &header,
-                             const BlockList &added, const BlockList &removed) {
+void WriteDeltaScript(const ScriptTarget &target, const std::vector<std::string> &header, const BlockList &added,
+                      const BlockList &removed, const TextSink &sink) {
     const LinePieces pieces(target);
-    std::string out = ScriptStart(target, header, !added.Empty(), BlockCount(added) + BlockCount(removed));
+    ChunkedText out(sink);
+    AppendHeader(out, target, header, !added.Empty());
     AppendDeltaSection(out, target, pieces, added.ipv4, removed.ipv4);
     AppendDeltaSection(out, target, pieces, added.ipv6, removed.ipv6);
-    return out;
+    out.Flush();
 }
 
 } // namespace quendrel::prefixes

@@ -37,16 +37,22 @@ std::string SourceLine(std::string_view role, const SourceSummary &source) {
     return line + ", " + std::to_string(source.recordsTaken) + " records taken";
 }
 
-// Every block is aligned, so the sum of 2^(bits - length) never overflows
-// short of the whole IPv6 space, which is a single /0.
-template <typename Address> std::string AddressTotal(const std::vector<Block<Address>> &blocks) {
-    constexpr int kBits = kAddressBits<Address>;
-    if (sizeof(Address) > 4 && blocks.size() == 1 && blocks.front().length == 0) {
-        return "340282366920938463463374607431768211456";
+// "12 blocks, 3072 addresses" for normalized `intervals`. The only count that
+// does not fit in 128 bits is the whole IPv6 space.
+template <typename Address> std::string Totals(const std::vector<Interval<Address>> &intervals) {
+    std::size_t blocks = 0;
+    Uint128 addresses = 0;
+    bool wholeSpace = false;
+    for (const auto &interval : intervals) {
+        ForEachCoverBlock(interval, [&](const Block<Address> &) { ++blocks; });
+        if (sizeof(Address) > 4 && interval.first == 0 && interval.last == kLastAddress<Address>) {
+            wholeSpace = true;
+        } else {
+            addresses += Uint128{interval.last - interval.first} + 1;
+        }
     }
-    Uint128 total = 0;
-    for (const auto &block : blocks) total += Uint128{1} << (kBits - block.length);
-    return DecimalText(total);
+    const std::string count = wholeSpace ? "340282366920938463463374607431768211456" : DecimalText(addresses);
+    return std::to_string(blocks) + (blocks == 1 ? " block, " : " blocks, ") + count + " addresses";
 }
 
 std::string FormName(const ScriptTarget &target) {
@@ -64,7 +70,7 @@ std::string FormName(const ScriptTarget &target) {
 } // namespace
 
 std::vector<std::string> ScriptHeader(const ScriptTarget &target, const ScriptOrigin &origin,
-                                      const BlockList &blocks, std::optional<DeltaCounts> delta) {
+                                      const AddressSet &set, std::optional<DeltaCounts> delta) {
     std::vector<std::string> lines;
     lines.push_back(std::string(kProgramName) + " " + kVersion + " (quendrel-cli prefixes): " +
                     (delta ? "delta" : "full") + " script, " + FormName(target) + ", tag " +
@@ -84,12 +90,10 @@ std::vector<std::string> ScriptHeader(const ScriptTarget &target, const ScriptOr
     }
     lines.push_back(filters);
     if (families.ipv4) {
-        lines.push_back("ipv4: " + std::to_string(blocks.ipv4.size()) + " blocks, " + AddressTotal(blocks.ipv4) +
-                        " addresses");
+        lines.push_back("ipv4: " + Totals(set.ipv4));
     }
     if (families.ipv6) {
-        lines.push_back("ipv6: " + std::to_string(blocks.ipv6.size()) + " blocks, " + AddressTotal(blocks.ipv6) +
-                        " addresses");
+        lines.push_back("ipv6: " + Totals(set.ipv6));
     }
     if (delta) {
         lines.push_back("changes: " + std::to_string(delta->added) + " blocks added, " +

@@ -23,10 +23,10 @@ struct DeltaCounts {
     std::size_t removed = 0;
 };
 
-// The lines, without "# ". `blocks` is the whole new set; a delta also says
-// how many blocks it adds and removes. Every text that comes from the user
+// The lines, without "# ". `set` is the whole new set, normalized; a delta
+// also says how many blocks it adds and removes. Every text that comes from the user
 // or a file is quoted, so that no byte of it can end the comment.
 std::vector<std::string> ScriptHeader(const ScriptTarget &target, const ScriptOrigin &origin,
-                                      const BlockList &blocks, std::optional<DeltaCounts> delta);
+                                      const AddressSet &set, std::optional<DeltaCounts> delta);
 
 } // namespace quendrel::prefixes
