@@ -26,6 +26,22 @@ COMMANDS = [
     "interface ethernet set",
     "ip firewall nat add",
     "ip route add",
+    # the route and address-list scripts of `prefixes`
+    "if",
+    "len",
+    "routing table find",
+    "routing table add",
+    "ip route find",
+    "ip route remove",
+    "ipv6 route add",
+    "ipv6 route find",
+    "ipv6 route remove",
+    "ip firewall address-list add",
+    "ip firewall address-list find",
+    "ip firewall address-list remove",
+    "ipv6 firewall address-list add",
+    "ipv6 firewall address-list find",
+    "ipv6 firewall address-list remove",
 ]
 
 
