@@ -5,6 +5,7 @@
 # The core benchmarks run in a temporary directory inside the build directory,
 # so the export writes to the file system the program would live on. The
 # window's start-up is measured on the xcb platform under an Xvfb of its own.
+# `quendrel-cli prefixes` is set against iprange by prefixes-bench.sh.
 set -euo pipefail
 
 if (($# < 1 || $# > 2)); then
@@ -13,7 +14,7 @@ if (($# < 1 || $# > 2)); then
 fi
 build=$(cd "$1" && pwd)
 starts=${2:-30}
-for program in core_benchmarks window_startup_bench quendrel_window bare_window; do
+for program in core_benchmarks window_startup_bench quendrel_window bare_window quendrel-cli prefix_bench_inputs; do
   [[ -x "$build/bin/$program" ]] || { echo "$build/bin/$program is not built" >&2; exit 1; }
 done
 
@@ -42,3 +43,4 @@ echo
 echo "## Ratios"
 sed -n '/^|/p; /^$/p' "$work/core.txt" | cat -s
 cat "$work/window.txt"
+bash "$(dirname "$0")/prefixes-bench.sh" "$build" "$work"

@@ -9,12 +9,13 @@ namespace quendrel::prefixes {
 
 namespace {
 
-constexpr std::size_t kReadSize = 1 << 20;
+constexpr std::size_t kReadSize = 1 << 18;
 
 } // namespace
 
 LineSource::LineSource(std::string name)
-    : displayName_(name == "-" ? std::string("standard input") : name), buffer_(kReadSize + kMaxLineLength + 2) {
+    : displayName_(name == "-" ? std::string("standard input") : name),
+      buffer_(new char[kReadSize + kMaxLineLength + 2]), capacity_(kReadSize + kMaxLineLength + 2) {
     if (name == "-") {
         fd_ = STDIN_FILENO;
         return;
@@ -38,12 +39,12 @@ void LineSource::Fail(std::string_view problem) const {
 bool LineSource::Fill() {
     if (atEnd_) return false;
     if (begin_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
     }
     for (;;) {
-        const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+        const ssize_t got = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
         if (got > 0) {
             end_ += static_cast<std::size_t>(got);
             return true;
@@ -61,7 +62,7 @@ bool LineSource::Fill() {
 bool LineSource::Next(std::string_view &line) {
     std::size_t scanned = 0; // bytes after begin_ known to hold no line end
     for (;;) {
-        const char *data = buffer_.data();
+        const char *data = buffer_.get();
         const auto *newline =
             static_cast<const char *>(std::memchr(data + begin_ + scanned, '\n', end_ - begin_ - scanned));
         std::size_t lineEnd = 0;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // Reading prefix data line by line, in large blocks, with bounded memory.
 namespace quendrel::prefixes {
@@ -51,7 +51,8 @@ private:
     int fd_ = -1;
     bool ownsFd_ = false;
     bool atEnd_ = false;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_; // not cleared: pages are touched only as reads fill them
+    std::size_t capacity_ = 0;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     std::size_t lineNumber_ = 0;
