@@ -80,8 +80,8 @@ measure route "$work/q.out" "$cli" prefixes --from "$big" --as route --gateway 1
 measure list "$work/q.out" "$cli" prefixes --from "$big" --as address-list --list cn
 measure iprir "$work/ip.out" iprange "$work/ranges.txt"
 measure rircidr "$work/q.out" "$cli" prefixes --from "$work/rir.txt" --country CN --as cidr
-measure rirroute "$work/q.out" "$cli" prefixes --from "$work/rir.txt" --country CN --as route --gateway 192.0.2.1
 rir_blocks=$(wc -l <"$work/q.out")
+measure rirroute "$work/q.out" "$cli" prefixes --from "$work/rir.txt" --country CN --as route --gateway 192.0.2.1
 measure rirall "$work/q.out" "$cli" prefixes --from "$work/rir.txt" --country CN --as cidr \
   --country AU --country JP --country IN --country KR --country ID --country VN --country TH
 : >"$work/empty.txt"
@@ -105,10 +105,12 @@ echo
 echo "| prefixes, RIR file of 80,000 records (iprange: its $(wc -l <"$work/ranges.txt") ipv4 records as ranges; CN: $rir_blocks blocks out) | quendrel-cli | iprange | ratio | target |"
 echo "|---|---:|---:|---:|---|"
 row "--country CN --as cidr, wall time" "$rircidr_wall" "$iprir_wall" 1.0 s
+row "--country CN --as cidr, processor time" "$rircidr_cpu" "$iprir_cpu" 1.0 s
 row "--country CN --as cidr, peak memory" "$rircidr_mem" "$iprir_mem" 1.5 MiB
 row "eight countries --as cidr, wall time" "$rirall_wall" "$iprir_wall" 1.0 s
 row "--country CN --as route, wall time" "$rirroute_wall" "$iprir_wall" 1.5 s
-row "an empty file: the programs' own start, peak memory" "$emptyq_mem" "$emptyi_mem" "" MiB
+row "an empty file (the programs' own start), wall time" "$emptyq_wall" "$emptyi_wall" "" s
+row "an empty file (the programs' own start), peak memory" "$emptyq_mem" "$emptyi_mem" "" MiB
 
 echo
 echo "| growth, --as cidr, wall time per line | quendrel-cli | iprange | ratio | target |"

@@ -15,6 +15,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
+struct Refusal {
+    std::vector<std::string> options; // after "prefixes"
+    std::string message;               // after "quendrel-cli: "
+};
+
+// Each case refused with `status` and exactly its message (and then `more`
+// on standard error), nothing on standard output.
+void ExpectRefusals(const std::vector<Refusal> &cases, int status, const std::string &more) {
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> arguments = {"prefixes"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const auto run = RunCli(arguments);
+        EXPECT_EQ(run.status, status);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "quendrel-cli: " + c.message + "\n" + more);
+    }
+}
+
 class PrefixesCommandTest : public ::testing::Test {
 protected:
     std::string Write(const std::string &name, std::string_view bytes) {
@@ -121,35 +140,20 @@ TEST_F(PrefixesCommandTest, RefusesBadDataWithItsPlaceAndWritesNothing) {
 TEST_F(PrefixesCommandTest, RefusesWhatCannotBeReadOrWouldEmptyTheRouter) {
     const std::string missing = (dir_ / "missing.txt").string();
     const std::string rir = Write("rir.txt", "apnic|CN|ipv4|1.0.0.0|256|20110414|allocated\n");
-    const struct {
-        std::vector<std::string> arguments;
-        std::string message;
-    } cases[] = {
+    ExpectRefusals({
         {{"--from", missing}, "cannot read '" + missing + "': No such file or directory"},
         {{"--from", rir, "--exclude", dir_.string()}, "cannot read '" + dir_.string() + "': Is a directory"},
         {{"--from", rir, "--country", "JP", "--as", "address-list", "--list", "jp"},
          "no prefixes matched the sources and filters; a script without blocks would remove every entry tagged "
          "quendrel and add nothing"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.message);
-        std::vector<std::string> arguments = {"prefixes"};
-        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        const auto run = RunCli(arguments);
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "quendrel-cli: " + c.message + "\n");
-    }
+    }, 1, "");
 }
 
 // A wrong command line: exit 2, the problem, and a pointer to the help.
 TEST_F(PrefixesCommandTest, RefusesIncompleteOrContradictoryOptions) {
     const std::string list = Write("list.txt", "1.0.0.0/24\n");
     const std::string rir = Write("rir.txt", "apnic|CN|ipv4|1.0.0.0|256|20110414|allocated\n");
-    const struct {
-        std::vector<std::string> arguments;
-        std::string message;
-    } cases[] = {
+    ExpectRefusals({
         {{}, "--from is required"},
         {{"--from", list, "--as", "route"}, "--gateway is required with --as route"},
         {{"--from", list, "--as", "address-list"}, "--list is required with --as address-list"},
@@ -168,17 +172,7 @@ TEST_F(PrefixesCommandTest, RefusesIncompleteOrContradictoryOptions) {
         {{"--from", rir, "--country", "CN", "--status", "gone"},
          "--status: 'gone' is not an RIR record status (allocated, assigned, available, reserved)"},
         {{"--from", list, "--from", rir}, "'" + rir + "' holds RIR statistics; choose the countries with --country"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.message);
-        std::vector<std::string> arguments = {"prefixes"};
-        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        const auto run = RunCli(arguments);
-        EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "quendrel-cli: " + c.message +
-                               "\nTry 'quendrel-cli prefixes --help' for more information.\n");
-    }
+    }, 2, "Try 'quendrel-cli prefixes --help' for more information.\n");
 }
 
 } // namespace
