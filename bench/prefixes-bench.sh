@@ -6,9 +6,10 @@
 # Inputs are made on the spot by prefix_bench_inputs, the same bytes every
 # time: 10^4, 10^5 and 10^6 random IPv4 prefixes (/20 to /32), and an RIR
 # statistics file of 80,000 records (about APNIC's size) with the same ipv4
-# records as ranges A-B for iprange. Each command runs `runs` times; the
-# tables give the medians of wall time, of processor time (user + system)
-# and of peak resident memory (GNU time's %M, the child's ru_maxrss).
+# records as ranges A-B for iprange. Each command runs `runs` times under
+# child_usage; the tables give the medians of wall time, of processor time
+# (user + system, to the microsecond) and of peak resident memory (the
+# child's ru_maxrss from wait4).
 set -euo pipefail
 
 if (($# < 2 || $# > 3)); then
@@ -20,12 +21,11 @@ work=$2
 runs=${3:-5}
 cli=$build/bin/quendrel-cli
 inputs=$build/bin/prefix_bench_inputs
-for tool in /usr/bin/time iprange; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "prefixes: $tool is missing (bash scripts/install-deps.sh bench); skipped"
-    exit 0
-  fi
-done
+usage=$build/bin/child_usage
+if ! command -v iprange >/dev/null; then
+  echo "prefixes: iprange is missing (bash scripts/install-deps.sh bench); skipped"
+  exit 0
+fi
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
@@ -37,12 +37,10 @@ measure() {
   : >"$work/cpus"
   : >"$work/mems"
   for ((i = 0; i < runs; i++)); do
-    local start=$EPOCHREALTIME
-    /usr/bin/time -f '%U %S %M' -o "$work/time" "$@" >"$output"
-    local end=$EPOCHREALTIME
-    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f\n", b - a }' >>"$work/walls"
-    awk '{ printf "%.2f\n", $1 + $2 }' "$work/time" >>"$work/cpus"
-    awk '{ print $3 }' "$work/time" >>"$work/mems"
+    "$usage" "$output" "$@" >"$work/usage"
+    awk '{ print $1 }' "$work/usage" >>"$work/walls"
+    awk '{ print $2 }' "$work/usage" >>"$work/cpus"
+    awk '{ print $3 }' "$work/usage" >>"$work/mems"
   done
   printf -v "${name}_wall" '%s' "$(median <"$work/walls")"
   printf -v "${name}_cpu" '%s' "$(median <"$work/cpus")"
@@ -55,7 +53,7 @@ row() {
     ratio = r > 0 ? q / r : 0
     verdict = target == "" ? "" : sprintf("≤ %.1f×: %s", target, ratio <= target ? "met" : "MISSED")
     if (unit == "MiB") printf "| %s | %.1f MiB | %.1f MiB | %.2f× | %s |\n", label, q / 1024, r / 1024, ratio, verdict
-    else printf "| %s | %.3f s | %.3f s | %.2f× | %s |\n", label, q, r, ratio, verdict
+    else printf "| %s | %.1f ms | %.1f ms | %.2f× | %s |\n", label, q * 1000, r * 1000, ratio, verdict
   }'
 }
 
@@ -107,19 +105,21 @@ echo "|---|---:|---:|---:|---|"
 row "--country CN --as cidr, wall time" "$rircidr_wall" "$iprir_wall" 1.0 s
 row "--country CN --as cidr, processor time" "$rircidr_cpu" "$iprir_cpu" 1.0 s
 row "--country CN --as cidr, peak memory" "$rircidr_mem" "$iprir_mem" 1.5 MiB
-row "eight countries --as cidr, wall time" "$rirall_wall" "$iprir_wall" 1.0 s
-row "--country CN --as route, wall time" "$rirroute_wall" "$iprir_wall" 1.5 s
+row "eight countries --as cidr, processor time" "$rirall_cpu" "$iprir_cpu" 1.0 s
+row "--country CN --as route, processor time" "$rirroute_cpu" "$iprir_cpu" 1.5 s
 row "an empty file (the programs' own start), wall time" "$emptyq_wall" "$emptyi_wall" "" s
+row "an empty file (the programs' own start), processor time" "$emptyq_cpu" "$emptyi_cpu" "" s
 row "an empty file (the programs' own start), peak memory" "$emptyq_mem" "$emptyi_mem" "" MiB
 
 echo
-echo "| growth, --as cidr, wall time per line | quendrel-cli | iprange | ratio | target |"
+echo "| growth, --as cidr, processor time per line beyond an empty file's | quendrel-cli | iprange | ratio | target |"
 echo "|---|---:|---:|---:|---|"
 for n in 10000 100000 1000000; do
   measure gq "$work/q.out" "$cli" prefixes --from "$work/prefixes-$n.txt"
   measure gi "$work/ip.out" iprange "$work/prefixes-$n.txt"
   same_blocks "$work/ip.out" "$work/q.out" "$n prefixes"
-  awk -v n="$n" -v q="$gq_wall" -v r="$gi_wall" 'BEGIN {
-    printf "| %d lines, wall time | %.0f ns/line | %.0f ns/line | %.2f× | |\n", n, q / n * 1e9, r / n * 1e9, q / r }'
+  awk -v n="$n" -v q="$gq_cpu" -v r="$gi_cpu" -v q0="$emptyq_cpu" -v r0="$emptyi_cpu" 'BEGIN {
+    q = (q - q0) / n * 1e9; r = (r - r0) / n * 1e9
+    printf "| %d lines | %.0f ns/line | %.0f ns/line | %.2f× | |\n", n, q, r, (r > 0 ? q / r : 0) }'
 done
 rm -f "$work"/prefixes-*.txt "$work"/rir.txt "$work"/ranges.txt "$work"/empty.txt "$work"/*.out

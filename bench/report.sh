@@ -14,7 +14,7 @@ if (($# < 1 || $# > 2)); then
 fi
 build=$(cd "$1" && pwd)
 starts=${2:-30}
-for program in core_benchmarks window_startup_bench quendrel_window bare_window quendrel-cli prefix_bench_inputs; do
+for program in core_benchmarks window_startup_bench quendrel_window bare_window quendrel-cli prefix_bench_inputs child_usage; do
   [[ -x "$build/bin/$program" ]] || { echo "$build/bin/$program is not built" >&2; exit 1; }
 done
 

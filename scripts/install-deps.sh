@@ -19,9 +19,9 @@ packages=(
   clang libclang-rt-14-dev
 )
 if [[ "${1:-}" == bench ]]; then
-  # `prefixes` is measured against FireHOL's iprange, with GNU time for the
-  # peak memory of both; nothing but the benchmark needs them.
-  packages+=(iprange time)
+  # `prefixes` is measured against FireHOL's iprange; nothing but the
+  # benchmark needs it.
+  packages+=(iprange)
 fi
 
 missing=()
