@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -88,6 +89,32 @@ TEST_F(PrefixesCommandTest, RouteScriptGoesToTheOutputFileWithCrLf) {
                                 "add dst-address=1.0.1.0/24 gateway=10.0.0.1 routing-table=\"to-cn\" comment=\"cn-2026\"\r\n"
                                 "add dst-address=1.0.2.0/23 gateway=10.0.0.1 routing-table=\"to-cn\" comment=\"cn-2026\"\r\n");
     EXPECT_EQ(Entries(dir_), (std::set<std::string>{"cn.rsc", "list.txt"}));
+}
+
+// Megabytes of input cross the reader's blocks at every kind of place: lines,
+// CR LF pairs and an overlong line are split between two reads.
+TEST_F(PrefixesCommandTest, ReadsLinesAcrossItsReadBlocks) {
+    std::string text;
+    std::size_t lines = 0;
+    for (std::uint32_t host = 0; host < 100000; ++host) {
+        const std::uint32_t address = 0x0A000000 + host;
+        text += std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 255) + "." +
+                std::to_string((address >> 8) & 255) + "." + std::to_string(address & 255) +
+                (host % 7 == 0 ? "  # a host\r\n" : "\r\n");
+        ++lines;
+    }
+    const std::string input = Write("hosts.txt", text);
+    const auto run = RunCli({"prefixes", "--from", input});
+    EXPECT_EQ(run.status, 0) << run.err;
+    // 100,000 = 65,536 + 32,768 + 1,024 + 512 + 128 + 32
+    EXPECT_EQ(run.out, "10.0.0.0/16\n10.1.0.0/17\n10.1.128.0/22\n10.1.132.0/23\n10.1.134.0/25\n10.1.134.128/27\n");
+
+    const std::string tooLong = Write("long.txt", text + std::string(300000, '7') + "\n");
+    const auto refused = RunCli({"prefixes", "--from", tooLong});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "quendrel-cli: " + tooLong + ":" + std::to_string(lines + 1) +
+                               ": the line is longer than 4096 bytes; this is not a list of prefixes\n");
 }
 
 // Bad data: exit 1, one exact message, nothing on standard output and the
