@@ -39,7 +39,9 @@ test_packages=(
   # the package test: lintian, the man pages, the completion, the metadata
   lintian mandoc bash-completion appstream desktop-file-utils
 )
-bench_packages=()
+# `prefixes` is measured against FireHOL's iprange; nothing but the benchmark
+# needs it.
+bench_packages=(iprange)
 
 groups=("$@")
 ((${#groups[@]} > 0)) || groups=(test)

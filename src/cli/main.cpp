@@ -2,6 +2,7 @@
 #include "ConsoleOutput.h"
 #include "ExitStatus.h"
 #include "LineCommands.h"
+#include "PrefixesCommand.h"
 #include "ProjectInfo.h"
 #include "RoutesCommand.h"
 #include "Subcommand.h"
@@ -31,7 +32,7 @@ int main(int argc, char **argv) {
     program.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     const std::vector<Subcommand> subcommands = {AddQueueCommand(program), AddArpCommand(program),
                                                  AddMacCommand(program), AddNatCommand(program),
-                                                 AddRoutesCommand(program)};
+                                                 AddRoutesCommand(program), AddPrefixesCommand(program)};
 
     if (const auto status = ParseCommandLine(program, argc, argv)) return *status;
     try {

@@ -39,6 +39,10 @@ std::string TakeFile(const std::string &path) {
     const int out = ::open(outPath, O_WRONLY | O_TRUNC);
     const int err = ::open(errPath, O_WRONLY | O_TRUNC);
     if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(126);
+    if (!settings.stdinPath.empty()) {
+        const int in = ::open(settings.stdinPath.c_str(), O_RDONLY);
+        if (in < 0 || ::dup2(in, STDIN_FILENO) < 0) ::_exit(126);
+    }
     if (settings.fileSizeLimit) {
         const rlimit limit{*settings.fileSizeLimit, *settings.fileSizeLimit};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);

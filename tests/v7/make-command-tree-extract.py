@@ -34,6 +34,20 @@ COMMANDS = [
     "ip route add",
     "ip route find",
     "ip route remove",
+    # the route and address-list scripts of `prefixes`
+    "if",
+    "len",
+    "routing table find",
+    "routing table add",
+    "ipv6 route add",
+    "ipv6 route find",
+    "ipv6 route remove",
+    "ip firewall address-list add",
+    "ip firewall address-list find",
+    "ip firewall address-list remove",
+    "ipv6 firewall address-list add",
+    "ipv6 firewall address-list find",
+    "ipv6 firewall address-list remove",
 ]
 
 

@@ -1,0 +1,303 @@
+#include "PrefixesCommand.h"
+
+#include "AtomicFile.h"
+#include "ConsoleOutput.h"
+#include "ExitStatus.h"
+#include "InputLines.h"
+#include "PrefixSources.h"
+#include "RouteListScript.h"
+#include "RouteScriptRewrite.h"
+#include "ScriptHeader.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quendrel::cli {
+
+namespace {
+
+using namespace quendrel::prefixes;
+
+constexpr std::string_view kDefaultTag = "quendrel";
+
+struct PrefixesOptions {
+    std::vector<std::string> from;
+    std::vector<std::string> exclude;
+    std::vector<std::string> since;
+    std::vector<std::string> countries;
+    std::vector<std::string> statuses;
+    std::string family = "ipv4";
+    std::string form = "cidr";
+    std::string gateway;
+    std::string routingTable;
+    std::string list;
+    std::string tag{kDefaultTag};
+    std::string output;
+    CLI::App *command = nullptr;
+};
+
+bool Given(const PrefixesOptions &options, const char *name) { return options.command->count(name) > 0; }
+
+void Lower(std::string &text) {
+    for (char &c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+}
+
+// A validator that reads the value without regard to case and keeps it in
+// lower case, refusing any but `names`.
+CLI::Validator OneOf(std::vector<std::string> names, std::string what) {
+    return CLI::Validator(
+        [names, what](std::string &value) {
+            std::string lower = value;
+            Lower(lower);
+            if (std::ranges::find(names, lower) == names.end()) {
+                std::string list;
+                for (const auto &name : names) list += (list.empty() ? "" : ", ") + name;
+                return "'" + value + "' is not " + what + " (" + list + ")";
+            }
+            value = lower;
+            return std::string();
+        },
+        "", what);
+}
+
+const CLI::Validator kCountryValidator(
+    [](std::string &code) {
+        const bool letters = code.size() == 2 && std::ranges::all_of(code, [](char c) {
+                                 return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+                             });
+        if (!letters) return "'" + code + "' is not a two-letter country code such as CN";
+        for (char &c : code) {
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
+        return std::string();
+    },
+    "", "country");
+
+Families FamiliesNamed(std::string_view name) { return {name != "ipv6", name != "ipv4"}; }
+
+ListForm FormNamed(std::string_view name) {
+    if (name == "route") return ListForm::Route;
+    if (name == "address-list") return ListForm::AddressList;
+    return ListForm::Cidr;
+}
+
+// Why `gateway` cannot carry the routes of `families`: the rules of
+// `routes --gateway`, and an IPv6 address besides, of the family routed.
+std::optional<std::string> RouteGatewayProblem(const std::string &gateway, Families families) {
+    const bool ipv6Address = ParseIpv6(gateway).has_value();
+    if (gateway.find(':') != std::string::npos && !ipv6Address) return "'" + gateway + "' is not an IPv6 address";
+    if (!ipv6Address) {
+        if (auto problem = GatewayProblem(gateway)) return problem;
+    }
+    if (ipv6Address && families.ipv4) {
+        return "the IPv6 gateway '" + gateway + "' cannot carry IPv4 routes; use --family ipv6 or an interface name";
+    }
+    if (ParseIpv4(gateway) && families.ipv6) {
+        return "the IPv4 gateway '" + gateway + "' cannot carry IPv6 routes; use --family ipv4 or an interface name";
+    }
+    return std::nullopt;
+}
+
+// What is wrong with the combination of options, which the parser cannot see.
+std::optional<std::string> UsageProblem(const PrefixesOptions &options) {
+    const ListForm form = FormNamed(options.form);
+    const auto only = [&](const char *name, bool allowed, std::string_view forms) -> std::optional<std::string> {
+        if (Given(options, name) && !allowed) return std::string(name) + " goes only with " + std::string(forms);
+        return std::nullopt;
+    };
+    for (const auto &problem :
+         {only("--gateway", form == ListForm::Route, "--as route"),
+          only("--routing-table", form == ListForm::Route, "--as route"),
+          only("--list", form == ListForm::AddressList, "--as address-list"),
+          only("--comment", form != ListForm::Cidr, "--as route or --as address-list"),
+          only("--since", form != ListForm::Cidr, "--as route or --as address-list")}) {
+        if (problem) return problem;
+    }
+    if (form == ListForm::Route) {
+        if (!Given(options, "--gateway")) return "--gateway is required with --as route";
+        if (auto problem = RouteGatewayProblem(options.gateway, FamiliesNamed(options.family))) return problem;
+        if (Given(options, "--routing-table") && options.routingTable.empty()) return "the routing table is empty";
+    }
+    if (form == ListForm::AddressList) {
+        if (!Given(options, "--list")) return "--list is required with --as address-list";
+        if (options.list.empty()) return "the list name is empty";
+    }
+    // An empty tag would make `remove [find comment=""]` remove every entry
+    // without a comment: the admin's own.
+    if (options.tag.empty()) return "the comment tag is empty";
+    return std::nullopt;
+}
+
+int UsageError(const std::string &problem) {
+    ReportError(problem);
+    WriteErrorLine(std::string("Try '") + kCliName + " prefixes --help' for more information.");
+    return kExitUsage;
+}
+
+// The one place the result leaves the program. Everything has been read and
+// checked before `render` starts, so bad input never leaves a partial result;
+// standard output takes the text in pieces, a file whole through the atomic
+// writer.
+bool WriteResult(const PrefixesOptions &options, const std::function<void(const TextSink &)> &render) {
+    if (!Given(options, "--output")) {
+        struct OutputFailed {};
+        try {
+            render([](std::string_view piece) {
+                if (!WriteStandardOutput(piece)) throw OutputFailed{};
+            });
+        } catch (const OutputFailed &) {
+            return false;
+        }
+        return true;
+    }
+    std::string bytes;
+    render([&bytes](std::string_view piece) { bytes += piece; });
+    const auto outcome = WriteFileAtomically(options.output, bytes);
+    if (!outcome.ok) ReportError("cannot write '" + options.output + "': " + outcome.reason);
+    return outcome.ok;
+}
+
+// The addresses of `names`, minus `excluded`, normalized.
+AddressSet ReadSet(const std::vector<std::string> &names, const RirSelection &selection, const AddressSet &excluded,
+                   std::vector<SourceSummary> &summaries) {
+    AddressSet set;
+    for (const auto &name : names) summaries.push_back(ReadPrefixSource(name, selection, set));
+    Normalize(set);
+    if (excluded.ipv4.empty() && excluded.ipv6.empty()) return set;
+    return Subtract(set, excluded);
+}
+
+// Reads every input and returns what writes the result.
+std::function<void(const TextSink &)> PrepareResult(const PrefixesOptions &options, const ScriptTarget &target,
+                                                    ScriptOrigin &origin) {
+    AddressSet excluded;
+    for (const auto &name : options.exclude) ReadPlainList(name, target.families, excluded);
+    Normalize(excluded);
+    auto set = std::make_shared<AddressSet>(ReadSet(options.from, origin.selection, excluded, origin.from));
+    if (target.form == ListForm::Cidr) {
+        return [set](const TextSink &sink) { WriteCidrList(*set, sink); };
+    }
+    if (set->ipv4.empty() && set->ipv6.empty()) {
+        throw PrefixInputError("no prefixes matched the sources and filters; a script without blocks would "
+                               "remove every entry tagged " +
+                               options.tag + " and add nothing");
+    }
+    if (options.since.empty()) {
+        auto header = ScriptHeader(target, origin, *set, std::nullopt);
+        return [set, target, header](const TextSink &sink) { WriteFullScript(target, header, *set, sink); };
+    }
+    const BlockList blocks = Cover(*set);
+    const BlockList old = Cover(ReadSet(options.since, origin.selection, excluded, origin.since));
+    auto added = std::make_shared<BlockList>(BlocksNotIn(blocks, old));
+    auto removed = std::make_shared<BlockList>(BlocksNotIn(old, blocks));
+    const DeltaCounts counts{added->ipv4.size() + added->ipv6.size(), removed->ipv4.size() + removed->ipv6.size()};
+    auto header = ScriptHeader(target, origin, *set, counts);
+    return [added, removed, target, header](const TextSink &sink) {
+        WriteDeltaScript(target, header, *added, *removed, sink);
+    };
+}
+
+int RunPrefixes(const PrefixesOptions &options) {
+    if (const auto problem = UsageProblem(options)) return UsageError(*problem);
+    ScriptTarget target;
+    target.form = FormNamed(options.form);
+    target.families = FamiliesNamed(options.family);
+    target.gateway = options.gateway;
+    target.routingTable = options.routingTable;
+    target.list = options.list;
+    target.tag = options.tag;
+    ScriptOrigin origin;
+    origin.excludes = options.exclude;
+    origin.selection.countries = options.countries;
+    origin.selection.statuses =
+        options.statuses.empty() ? std::vector<std::string>{"allocated", "assigned"} : options.statuses;
+    origin.selection.families = target.families;
+    std::function<void(const TextSink &)> render;
+    try {
+        render = PrepareResult(options, target, origin);
+    } catch (const CountryRequired &problem) {
+        return UsageError(problem.what());
+    } catch (const PrefixInputError &problem) {
+        ReportError(problem.what());
+        return kExitFailure;
+    }
+    return WriteResult(options, render) ? kExitSuccess : kExitFailure;
+}
+
+CLI::Option *AddRepeatable(CLI::App &command, const std::string &name, std::vector<std::string> &values,
+                           const std::string &help, const std::string &type) {
+    return command.add_option(name, values, help)
+        ->type_name(type)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
+} // namespace
+
+Subcommand AddPrefixesCommand(CLI::App &program) {
+    auto options = std::make_shared<PrefixesOptions>();
+    auto *command = program.add_subcommand(
+        "prefixes", "Build a RouterOS route or address-list script, or a CIDR list, from RIR statistics and "
+                    "prefix lists: the exact minimal set of blocks, safe to import again.");
+    options->command = command;
+    AddRepeatable(*command, "--from", options->from,
+                  "read prefixes from FILE ('-': standard input): RIR statistics (delegated-*) or a plain list "
+                  "of prefixes, addresses and ranges A-B; repeatable",
+                  "FILE")
+        ->required();
+    AddRepeatable(*command, "--exclude", options->exclude,
+                  "take the addresses of FILE, a plain list, out of the result; repeatable", "FILE");
+    AddRepeatable(*command, "--since", options->since,
+                  "the data the router was last loaded from (same formats as --from): write a delta that "
+                  "removes only the blocks that are gone and adds only the new ones; repeatable",
+                  "FILE");
+    AddRepeatable(*command, "--country", options->countries,
+                  "take the RIR records of country CC (two letters); repeatable, required with RIR statistics",
+                  "CC")
+        ->transform(kCountryValidator);
+    AddRepeatable(*command, "--status", options->statuses,
+                  "take the RIR records of this status; repeatable (default: allocated and assigned)", "NAME")
+        ->transform(OneOf({"allocated", "assigned", "available", "reserved"}, "an RIR record status"));
+    command->add_option("--family", options->family, "the address families kept: ipv4, ipv6 or all")
+        ->type_name("NAME")
+        ->capture_default_str()
+        ->transform(OneOf({"ipv4", "ipv6", "all"}, "an address family"));
+    command
+        ->add_option("--as", options->form,
+                     "cidr: one block per line; route: /ip route add lines; address-list: /ip firewall "
+                     "address-list add lines")
+        ->type_name("FORM")
+        ->capture_default_str()
+        ->transform(OneOf({"cidr", "route", "address-list"}, "an output form"));
+    command
+        ->add_option("--gateway", options->gateway,
+                     "the routes' gateway: an IPv4 or IPv6 address or an interface name (required with --as route)")
+        ->type_name("ADDR");
+    command
+        ->add_option("--routing-table", options->routingTable,
+                     "put the routes in routing table NAME, created first when it does not exist")
+        ->type_name("NAME");
+    command->add_option("--list", options->list, "the address list's name (required with --as address-list)")
+        ->type_name("NAME");
+    command
+        ->add_option("--comment", options->tag,
+                     "the comment that marks what the script adds, and what an import removes")
+        ->type_name("TAG")
+        ->capture_default_str();
+    command
+        ->add_option("-o,--output", options->output,
+                     "write to FILE instead of standard output; FILE is replaced whole, never left half-written")
+        ->type_name("FILE");
+    return {command, [options] { return RunPrefixes(*options); }};
+}
+
+} // namespace quendrel::cli

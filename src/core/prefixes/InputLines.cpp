@@ -1,0 +1,123 @@
+#include "InputLines.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace quendrel::prefixes {
+
+namespace {
+
+constexpr std::size_t kReadSize = 1 << 18;
+
+} // namespace
+
+LineSource::LineSource(std::string name)
+    : displayName_(name == "-" ? std::string("standard input") : name),
+      buffer_(new char[kReadSize + kMaxLineLength + 2]), capacity_(kReadSize + kMaxLineLength + 2) {
+    if (name == "-") {
+        fd_ = STDIN_FILENO;
+        return;
+    }
+    do {
+        fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) throw PrefixInputError("cannot read '" + name + "': " + std::strerror(errno));
+    ownsFd_ = true;
+}
+
+LineSource::~LineSource() {
+    if (ownsFd_) ::close(fd_);
+}
+
+void LineSource::Fail(std::string_view problem) const {
+    throw PrefixInputError(displayName_ + ":" + std::to_string(lineNumber_) + ": " + std::string(problem));
+}
+
+// Moves the unread rest to the front and reads more after it; false at the end.
+bool LineSource::Fill() {
+    if (atEnd_) return false;
+    if (begin_ > 0) {
+        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    for (;;) {
+        const ssize_t got = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
+        if (got > 0) {
+            end_ += static_cast<std::size_t>(got);
+            return true;
+        }
+        if (got == 0) {
+            atEnd_ = true;
+            return false;
+        }
+        if (errno != EINTR) {
+            throw PrefixInputError("cannot read '" + displayName_ + "': " + std::strerror(errno));
+        }
+    }
+}
+
+bool LineSource::Next(std::string_view &line) {
+    std::size_t scanned = 0; // bytes after begin_ known to hold no line end
+    for (;;) {
+        const char *data = buffer_.get();
+        const auto *newline =
+            static_cast<const char *>(std::memchr(data + begin_ + scanned, '\n', end_ - begin_ - scanned));
+        std::size_t lineEnd = 0;
+        std::size_t nextBegin = 0;
+        if (newline != nullptr) {
+            lineEnd = static_cast<std::size_t>(newline - data);
+            nextBegin = lineEnd + 1;
+        } else {
+            scanned = end_ - begin_;
+            const bool tooLong = scanned > kMaxLineLength + 1;
+            if (!tooLong && Fill()) continue;
+            ++lineNumber_;
+            if (tooLong) FailLongLine();
+            --lineNumber_;
+            if (scanned == 0) return false;
+            lineEnd = nextBegin = end_; // a last line without a line end
+        }
+        ++lineNumber_;
+        std::size_t length = lineEnd - begin_;
+        if (length > 0 && data[begin_ + length - 1] == '\r') --length;
+        line = std::string_view(data + begin_, length);
+        begin_ = nextBegin;
+        if (line.size() > kMaxLineLength) FailLongLine();
+        if (std::memchr(line.data(), '\0', line.size()) != nullptr) Fail("a NUL byte; this is not a text file");
+        return true;
+    }
+}
+
+void LineSource::FailLongLine() const {
+    Fail("the line is longer than " + std::to_string(kMaxLineLength) + " bytes; this is not a list of prefixes");
+}
+
+std::string QuotedForMessage(std::string_view text) {
+    constexpr std::size_t kShown = 64;
+    constexpr char kHex[] = "0123456789abcdef";
+    std::string quoted = "'";
+    for (const char c : text.substr(0, kShown)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F) {
+            quoted += "\\x";
+            quoted += kHex[byte >> 4];
+            quoted += kHex[byte & 0x0F];
+        } else {
+            quoted += c;
+        }
+    }
+    if (text.size() > kShown) quoted += "...";
+    return quoted + "'";
+}
+
+std::string_view TrimBlanks(std::string_view text) noexcept {
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+} // namespace quendrel::prefixes

@@ -1,0 +1,79 @@
+#include "PlainList.h"
+
+#include "InputLines.h"
+
+#include <string>
+
+namespace quendrel::prefixes {
+
+namespace {
+
+bool LooksIpv6(std::string_view text) noexcept { return text.find(':') != std::string_view::npos; }
+
+template <typename Address>
+Interval<Address> PrefixInterval(std::string_view entry, Address base, std::string_view lengthText) {
+    constexpr int kBits = kAddressBits<Address>;
+    const auto length = ParsePrefixLength(lengthText, kBits);
+    if (!length) {
+        throw BadLine(QuotedForMessage(entry) + ": the prefix length is not a number from 0 to " + std::to_string(kBits));
+    }
+    if (!HasNoHostBits(base, *length)) throw BadLine(QuotedForMessage(entry) + " has host bits set");
+    return {base, BlockLast(base, *length)};
+}
+
+[[noreturn]] void NotAnEntry(std::string_view entry) {
+    throw BadLine(QuotedForMessage(entry) + " is not an IPv4 or IPv6 address, prefix or range");
+}
+
+void AddRange(std::string_view entry, std::size_t dash, const Families &families, AddressSet &set) {
+    const std::string_view from = TrimBlanks(entry.substr(0, dash));
+    const std::string_view to = TrimBlanks(entry.substr(dash + 1));
+    if (LooksIpv6(from) != LooksIpv6(to)) throw BadLine(QuotedForMessage(entry) + " mixes IPv4 and IPv6");
+    if (!LooksIpv6(from)) {
+        const auto first = ParseIpv4(from);
+        const auto last = ParseIpv4(to);
+        if (!first || !last) NotAnEntry(entry);
+        if (*last < *first) throw BadLine(QuotedForMessage(entry) + " ends below its start");
+        if (families.ipv4) set.ipv4.push_back({*first, *last});
+        return;
+    }
+    const auto first = ParseIpv6(from);
+    const auto last = ParseIpv6(to);
+    if (!first || !last) NotAnEntry(entry);
+    if (*last < *first) throw BadLine(QuotedForMessage(entry) + " ends below its start");
+    if (families.ipv6) set.ipv6.push_back({*first, *last});
+}
+
+} // namespace
+
+std::string_view PlainEntryText(std::string_view line) noexcept {
+    const auto comment = line.find_first_of("#;");
+    if (comment != std::string_view::npos) line = line.substr(0, comment);
+    return TrimBlanks(line);
+}
+
+void AddPlainEntry(std::string_view line, const Families &families, AddressSet &set) {
+    const std::string_view entry = PlainEntryText(line);
+    if (entry.empty()) return;
+    if (const auto dash = entry.find('-'); dash != std::string_view::npos) {
+        AddRange(entry, dash, families, set);
+        return;
+    }
+    const auto slash = entry.find('/');
+    const std::string_view address = entry.substr(0, slash);
+    if (!LooksIpv6(address)) {
+        const auto base = ParseIpv4(address);
+        if (!base) NotAnEntry(entry);
+        const Ipv4Interval interval =
+            slash == std::string_view::npos ? Ipv4Interval{*base, *base} : PrefixInterval(entry, *base, entry.substr(slash + 1));
+        if (families.ipv4) set.ipv4.push_back(interval);
+        return;
+    }
+    const auto base = ParseIpv6(address);
+    if (!base) NotAnEntry(entry);
+    const Ipv6Interval interval =
+        slash == std::string_view::npos ? Ipv6Interval{*base, *base} : PrefixInterval(entry, *base, entry.substr(slash + 1));
+    if (families.ipv6) set.ipv6.push_back(interval);
+}
+
+} // namespace quendrel::prefixes

@@ -1,0 +1,66 @@
+#include "PrefixSources.h"
+
+#include "InputLines.h"
+#include "PlainList.h"
+
+#include <optional>
+
+namespace quendrel::prefixes {
+
+namespace {
+
+std::string NameForMessages(const std::string &name) { return name == "-" ? "standard input" : "'" + name + "'"; }
+
+} // namespace
+
+SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &selection, AddressSet &set) {
+    SourceSummary summary;
+    summary.name = name;
+    LineSource source(name);
+    std::optional<RirStatisticsReader> rir;
+    bool decided = false;
+    std::string_view line;
+    while (source.Next(line)) {
+        try {
+            if (!decided) {
+                const std::string_view entry = PlainEntryText(line);
+                if (entry.empty()) continue;
+                decided = true;
+                if (LooksLikeRirLine(entry)) {
+                    if (selection.countries.empty()) {
+                        throw CountryRequired(NameForMessages(name) +
+                                              " holds RIR statistics; choose the countries with --country");
+                    }
+                    rir.emplace(selection, set);
+                }
+            }
+            if (rir) {
+                rir->AddLine(line);
+            } else {
+                AddPlainEntry(line, selection.families, set);
+            }
+        } catch (const BadLine &problem) {
+            source.Fail(problem.what());
+        }
+    }
+    if (rir) {
+        summary.rir = true;
+        summary.header = rir->Header();
+        summary.recordsTaken = rir->RecordsTaken();
+    }
+    return summary;
+}
+
+void ReadPlainList(const std::string &name, const Families &families, AddressSet &set) {
+    LineSource source(name);
+    std::string_view line;
+    while (source.Next(line)) {
+        try {
+            AddPlainEntry(line, families, set);
+        } catch (const BadLine &problem) {
+            source.Fail(problem.what());
+        }
+    }
+}
+
+} // namespace quendrel::prefixes

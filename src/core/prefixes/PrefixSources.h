@@ -1,0 +1,35 @@
+#pragma once
+
+#include "AddressSet.h"
+#include "RirStatistics.h"
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+// Reading whole sources, each a file or "-" for standard input, whose format
+// is recognised from its first line of data.
+namespace quendrel::prefixes {
+
+// An RIR statistics file was given but no country was chosen: the command
+// line is incomplete rather than the data wrong.
+class CountryRequired : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct SourceSummary {
+    std::string name; // as the user gave it
+    bool rir = false;
+    RirHeader header;
+    std::size_t recordsTaken = 0; // RIR records chosen
+};
+
+// Adds the chosen addresses of an RIR statistics file or a plain list to
+// `set`. Raises PrefixInputError naming the source and line.
+SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &selection, AddressSet &set);
+
+// Adds the addresses of a plain list to `set`.
+void ReadPlainList(const std::string &name, const Families &families, AddressSet &set);
+
+} // namespace quendrel::prefixes

@@ -1,0 +1,105 @@
+#include "ScriptHeader.h"
+
+#include "ProjectInfo.h"
+#include "RouterOsString.h"
+
+#include <algorithm>
+
+namespace quendrel::prefixes {
+
+namespace {
+
+using v7::QuoteRouterOsString;
+
+bool AllDigits(const std::string &text) {
+    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string Joined(const std::vector<std::string> &words, std::string_view separator) {
+    std::string text;
+    for (const auto &word : words) {
+        if (!text.empty()) text += separator;
+        text += word;
+    }
+    return text;
+}
+
+std::string SourceLine(std::string_view role, const SourceSummary &source) {
+    std::string line = std::string(role) + " " + (source.name == "-" ? "standard input" : QuoteRouterOsString(source.name));
+    if (!source.rir) return line + ": plain list";
+    line += ": RIR statistics";
+    const RirHeader &header = source.header;
+    if (header.present) {
+        line += " of " + QuoteRouterOsString(header.registry);
+        if (AllDigits(header.serial)) line += ", serial " + header.serial;
+        if (AllDigits(header.records)) line += ", " + header.records + " records";
+    }
+    return line + ", " + std::to_string(source.recordsTaken) + " records taken";
+}
+
+// "12 blocks, 3072 addresses" for normalized `intervals`. The only count that
+// does not fit in 128 bits is the whole IPv6 space.
+template <typename Address> std::string Totals(const std::vector<Interval<Address>> &intervals) {
+    std::size_t blocks = 0;
+    Uint128 addresses = 0;
+    bool wholeSpace = false;
+    for (const auto &interval : intervals) {
+        ForEachCoverBlock(interval, [&](const Block<Address> &) { ++blocks; });
+        if (sizeof(Address) > 4 && interval.first == 0 && interval.last == kLastAddress<Address>) {
+            wholeSpace = true;
+        } else {
+            addresses += Uint128{interval.last - interval.first} + 1;
+        }
+    }
+    const std::string count = wholeSpace ? "340282366920938463463374607431768211456" : DecimalText(addresses);
+    return std::to_string(blocks) + (blocks == 1 ? " block, " : " blocks, ") + count + " addresses";
+}
+
+std::string FormName(const ScriptTarget &target) {
+    switch (target.form) {
+    case ListForm::Route:
+        return "routes";
+    case ListForm::AddressList:
+        return "address list " + QuoteRouterOsString(target.list);
+    case ListForm::Cidr:
+        break;
+    }
+    return "CIDR blocks";
+}
+
+} // namespace
+
+std::vector<std::string> ScriptHeader(const ScriptTarget &target, const ScriptOrigin &origin,
+                                      const AddressSet &set, std::optional<DeltaCounts> delta) {
+    std::vector<std::string> lines;
+    lines.push_back(std::string(kProgramName) + " " + kVersion + " (quendrel-cli prefixes): " +
+                    (delta ? "delta" : "full") + " script, " + FormName(target) + ", tag " +
+                    QuoteRouterOsString(target.tag));
+    for (const auto &source : origin.from) lines.push_back(SourceLine("from", source));
+    for (const auto &source : origin.since) lines.push_back(SourceLine("since", source));
+    for (const auto &name : origin.excludes) {
+        lines.push_back("exclude " + (name == "-" ? std::string("standard input") : QuoteRouterOsString(name)));
+    }
+    const Families &families = origin.selection.families;
+    std::string filters = std::string("family ") + (families.ipv4 && families.ipv6 ? "all" : families.ipv6 ? "ipv6" : "ipv4");
+    const bool anyRir = std::ranges::any_of(origin.from, &SourceSummary::rir) ||
+                        std::ranges::any_of(origin.since, &SourceSummary::rir);
+    if (anyRir) {
+        filters += "; countries " + Joined(origin.selection.countries, " ") + "; status " +
+                   Joined(origin.selection.statuses, " ");
+    }
+    lines.push_back(filters);
+    if (families.ipv4) {
+        lines.push_back("ipv4: " + Totals(set.ipv4));
+    }
+    if (families.ipv6) {
+        lines.push_back("ipv6: " + Totals(set.ipv6));
+    }
+    if (delta) {
+        lines.push_back("changes: " + std::to_string(delta->added) + " blocks added, " +
+                        std::to_string(delta->removed) + " removed");
+    }
+    return lines;
+}
+
+} // namespace quendrel::prefixes

@@ -1,0 +1,205 @@
+#include "CliRunner.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace quendrel::test_files;
+using quendrel::cli_test::RunCli;
+using quendrel::cli_test::RunSettings;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Refusal {
+    std::vector<std::string> options; // after "prefixes"
+    std::string message;               // after "quendrel-cli: "
+};
+
+// Each case refused with `status` and exactly its message (and then `more`
+// on standard error), nothing on standard output.
+void ExpectRefusals(const std::vector<Refusal> &cases, int status, const std::string &more) {
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> arguments = {"prefixes"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const auto run = RunCli(arguments);
+        EXPECT_EQ(run.status, status);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "quendrel-cli: " + c.message + "\n" + more);
+    }
+}
+
+class PrefixesCommandTest : public ::testing::Test {
+protected:
+    std::string Write(const std::string &name, std::string_view bytes) {
+        WriteFile(dir_ / name, bytes);
+        return (dir_ / name).string();
+    }
+
+    TemporaryDirectory directory_{"cli-prefixes"};
+    const fs::path &dir_ = directory_.Path();
+};
+
+TEST_F(PrefixesCommandTest, CidrListMergesAllInputsMinusTheExcludes) {
+    const std::string list = Write("list.txt", "# mine\r\n10.0.0.0/25 ; a comment\r\n\r\n10.0.0.128-10.0.1.255\r\n"
+                                               "2001:db8::/33\r\n2001:db8:8000::/33\r\n192.0.2.7\r\n");
+    const std::string more = Write("more.txt", "10.0.2.0/24\n::/0\n");
+    const std::string exclude = Write("exclude.txt", "10.0.1.0/26\n2001:db8::1\n");
+    RunSettings fromStandardInput;
+    fromStandardInput.stdinPath = more;
+    const auto run =
+        RunCli({"prefixes", "--from", list, "--from=-", "--exclude", exclude, "--family", "ALL"}, fromStandardInput);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+    // ::/0 swallows the IPv6 entries; taking out ::1's neighbour 2001:db8::1
+    // leaves one block per bit around it.
+    const std::string ipv4 = "10.0.0.0/24\n10.0.1.64/26\n10.0.1.128/25\n10.0.2.0/24\n192.0.2.7/32\n";
+    ASSERT_TRUE(run.out.starts_with(ipv4)) << run.out;
+    EXPECT_NE(run.out.find("\n2001:db8::/128\n2001:db8::2/127\n"), std::string::npos) << run.out;
+    EXPECT_TRUE(run.out.ends_with("\n8000::/1\n")) << run.out;
+
+    const auto ipv4Only = RunCli({"prefixes", "--from", list, "--from", Write("more4.txt", "10.0.2.0/24\n::/0\n"),
+                                  "--exclude", exclude});
+    EXPECT_EQ(ipv4Only.out, ipv4);
+}
+
+TEST_F(PrefixesCommandTest, RouteScriptGoesToTheOutputFileWithCrLf) {
+    const std::string list = Write("list.txt", "1.0.1.0/24\n1.0.2.0/23\n");
+    const std::string output = (dir_ / "cn.rsc").string();
+    WriteFile(output, "an older script\r\n");
+    const auto run = RunCli({"prefixes", "--from", list, "--as", "Route", "--gateway", "10.0.0.1", "--routing-table",
+                             "to-cn", "--comment", "cn-2026", "-o", output});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFile(output), "# Quendrel 1.0.0 (quendrel-cli prefixes): full script, routes, tag \"cn-2026\"\r\n"
+                                "# from \"" + list + "\": plain list\r\n"
+                                "# family ipv4\r\n"
+                                "# ipv4: 2 blocks, 768 addresses\r\n"
+                                ":if ([:len [/routing table find name=\"to-cn\"]] = 0) do={/routing table add "
+                                "name=\"to-cn\" fib}\r\n"
+                                "/ip route\r\n"
+                                "remove [find comment=\"cn-2026\"]\r\n"
+                                "add dst-address=1.0.1.0/24 gateway=10.0.0.1 routing-table=\"to-cn\" comment=\"cn-2026\"\r\n"
+                                "add dst-address=1.0.2.0/23 gateway=10.0.0.1 routing-table=\"to-cn\" comment=\"cn-2026\"\r\n");
+    EXPECT_EQ(Entries(dir_), (std::set<std::string>{"cn.rsc", "list.txt"}));
+}
+
+// Megabytes of input cross the reader's blocks at every kind of place: lines,
+// CR LF pairs and an overlong line are split between two reads.
+TEST_F(PrefixesCommandTest, ReadsLinesAcrossItsReadBlocks) {
+    std::string text;
+    std::size_t lines = 0;
+    for (std::uint32_t host = 0; host < 100000; ++host) {
+        const std::uint32_t address = 0x0A000000 + host;
+        text += std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 255) + "." +
+                std::to_string((address >> 8) & 255) + "." + std::to_string(address & 255) +
+                (host % 7 == 0 ? "  # a host\r\n" : "\r\n");
+        ++lines;
+    }
+    const std::string input = Write("hosts.txt", text);
+    const auto run = RunCli({"prefixes", "--from", input});
+    EXPECT_EQ(run.status, 0) << run.err;
+    // 100,000 = 65,536 + 32,768 + 1,024 + 512 + 128 + 32
+    EXPECT_EQ(run.out, "10.0.0.0/16\n10.1.0.0/17\n10.1.128.0/22\n10.1.132.0/23\n10.1.134.0/25\n10.1.134.128/27\n");
+
+    const std::string tooLong = Write("long.txt", text + std::string(300000, '7') + "\n");
+    const auto refused = RunCli({"prefixes", "--from", tooLong});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "quendrel-cli: " + tooLong + ":" + std::to_string(lines + 1) +
+                               ": the line is longer than 4096 bytes; this is not a list of prefixes\n");
+}
+
+// Bad data: exit 1, one exact message, nothing on standard output and the
+// output file untouched.
+TEST_F(PrefixesCommandTest, RefusesBadDataWithItsPlaceAndWritesNothing) {
+    const std::string longLine(5000, '1');
+    const struct {
+        std::string content;
+        std::string message; // after "quendrel-cli: FILE:"
+    } cases[] = {
+        {"# list\n\n1.2.3.4/24\n", "3: '1.2.3.4/24' has host bits set"},
+        {"2001:db8::1/64\n", "1: '2001:db8::1/64' has host bits set"},
+        {"1.2.3.9 - 1.2.3.4\n", "1: '1.2.3.9 - 1.2.3.4' ends below its start"},
+        {"1.2.3.4-::1\n", "1: '1.2.3.4-::1' mixes IPv4 and IPv6"},
+        {"1.2.3.0/33\n", "1: '1.2.3.0/33': the prefix length is not a number from 0 to 32"},
+        {"10.0.0.0/8\n010.1.2.3\n", "2: '010.1.2.3' is not an IPv4 or IPv6 address, prefix or range"},
+        {"1.2.3.4\nab\x01\xff\n", "2: 'ab\\x01\\xff' is not an IPv4 or IPv6 address, prefix or range"},
+        {std::string("1.2.3.4\n1.2.3.5\0\n", 17), "2: a NUL byte; this is not a text file"},
+        {"1.2.3.4\n" + longLine + "\n", "2: the line is longer than 4096 bytes; this is not a list of prefixes"},
+        {"2|apnic|20261211|1|19830613|20261210|+1000\napnic|CN|ipv4|1.0.0.0|256|20110414\n",
+         "2: a record has 7 fields (registry|cc|type|start|value|date|status), this line has 6"},
+        {"apnic|CN|ipv4|1.0.0|256|20110414|allocated\n", "1: '1.0.0' is not an IPv4 address"},
+        {"apnic|CN|ipv4|1.0.0.0|0|20110414|allocated\n", "1: the record counts zero addresses"},
+        {"apnic|CN|ipv4|1.0.0.0|4294967297|20110414|allocated\n", "1: '4294967297' is not a count of IPv4 addresses"},
+        {"apnic|CN|ipv4|255.255.255.0|257|20110414|allocated\n",
+         "1: '255.255.255.0' and 257 addresses run past 255.255.255.255"},
+        {"apnic|CN|ipv6|2001:db8::|129|20110414|allocated\n", "1: '129' is not an IPv6 prefix length (0 to 128)"},
+        // Checked even when its country is not chosen.
+        {"apnic|JP|ipv6|2001:db8::1|32|20110414|allocated\n", "1: '2001:db8::1/32' has host bits set"},
+    };
+    const std::string output = (dir_ / "out.rsc").string();
+    WriteFile(output, "the old script\r\n");
+    for (const auto &c : cases) {
+        const std::string input = Write("input.txt", c.content);
+        SCOPED_TRACE(c.message);
+        for (const bool toFile : {false, true}) {
+            std::vector<std::string> arguments = {"prefixes", "--from", input, "--country", "CN",
+                                                  "--as", "route", "--gateway", "ether1"};
+            if (toFile) arguments.insert(arguments.end(), {"-o", output});
+            const auto run = RunCli(arguments);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, "quendrel-cli: " + input + ":" + c.message + "\n");
+        }
+        EXPECT_EQ(ReadFile(output), "the old script\r\n");
+        EXPECT_EQ(Entries(dir_), (std::set<std::string>{"input.txt", "out.rsc"}));
+    }
+}
+
+TEST_F(PrefixesCommandTest, RefusesWhatCannotBeReadOrWouldEmptyTheRouter) {
+    const std::string missing = (dir_ / "missing.txt").string();
+    const std::string rir = Write("rir.txt", "apnic|CN|ipv4|1.0.0.0|256|20110414|allocated\n");
+    ExpectRefusals({
+        {{"--from", missing}, "cannot read '" + missing + "': No such file or directory"},
+        {{"--from", rir, "--exclude", dir_.string()}, "cannot read '" + dir_.string() + "': Is a directory"},
+        {{"--from", rir, "--country", "JP", "--as", "address-list", "--list", "jp"},
+         "no prefixes matched the sources and filters; a script without blocks would remove every entry tagged "
+         "quendrel and add nothing"},
+    }, 1, "");
+}
+
+// A wrong command line: exit 2, the problem, and a pointer to the help.
+TEST_F(PrefixesCommandTest, RefusesIncompleteOrContradictoryOptions) {
+    const std::string list = Write("list.txt", "1.0.0.0/24\n");
+    const std::string rir = Write("rir.txt", "apnic|CN|ipv4|1.0.0.0|256|20110414|allocated\n");
+    ExpectRefusals({
+        {{}, "--from is required"},
+        {{"--from", list, "--as", "route"}, "--gateway is required with --as route"},
+        {{"--from", list, "--as", "address-list"}, "--list is required with --as address-list"},
+        {{"--from", list, "--as", "route", "--gateway", "10.0.0.256"},
+         "'10.0.0.256' is not an IPv4 address (four numbers 0 to 255 separated by dots, without leading zeros)"},
+        {{"--from", list, "--as", "route", "--gateway", "2001:db8::1"},
+         "the IPv6 gateway '2001:db8::1' cannot carry IPv4 routes; use --family ipv6 or an interface name"},
+        {{"--from", list, "--as", "route", "--gateway", "10.0.0.1", "--family", "all"},
+         "the IPv4 gateway '10.0.0.1' cannot carry IPv6 routes; use --family ipv4 or an interface name"},
+        {{"--from", list, "--gateway", "10.0.0.1"}, "--gateway goes only with --as route"},
+        {{"--from", list, "--since", list}, "--since goes only with --as route or --as address-list"},
+        {{"--from", list, "--as", "address-list", "--list", "x", "--comment="}, "the comment tag is empty"},
+        {{"--from", list, "--family", "ipv5"}, "--family: 'ipv5' is not an address family (ipv4, ipv6, all)"},
+        {{"--from", list, "--as", "json"}, "--as: 'json' is not an output form (cidr, route, address-list)"},
+        {{"--from", rir, "--country", "CHN"}, "--country: 'CHN' is not a two-letter country code such as CN"},
+        {{"--from", rir, "--country", "CN", "--status", "gone"},
+         "--status: 'gone' is not an RIR record status (allocated, assigned, available, reserved)"},
+        {{"--from", list, "--from", rir}, "'" + rir + "' holds RIR statistics; choose the countries with --country"},
+    }, 2, "Try 'quendrel-cli prefixes --help' for more information.\n");
+}
+
+} // namespace

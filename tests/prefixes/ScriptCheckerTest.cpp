@@ -1,0 +1,94 @@
+// The route and address-list scripts, full and delta, through the RouterOS
+// 7.24 command-tree checker: every menu, command and parameter exists, and
+// every text the user gave comes back from its string literal unchanged.
+
+#include "CommandTreeFixture.h"
+#include "RouteListScript.h"
+#include "ScriptHeader.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+using namespace quendrel::prefixes;
+using quendrel::v7test::CheckV7;
+using quendrel::v7test::ProblemsText;
+
+namespace {
+
+// Texts that would end a string or start a command if written bare.
+const std::string kTag = "list \"A\" $x ?\\ 网通\r\n;/system reset";
+const std::string kTable = "to-cn \"main\"";
+
+AddressSet SampleSet() {
+    AddressSet set;
+    set.ipv4 = {{0, 0}, {0x01000100, 0x01000100 + 767}, {0xFFFFFFFF, 0xFFFFFFFF}};
+    set.ipv6 = {{Uint128{0x20010250} << 96, (Uint128{0x20010250} << 96) + 0xFFFF}};
+    return set;
+}
+
+std::string Collect(const std::function<void(const TextSink &)> &write) {
+    std::string text;
+    write([&](std::string_view piece) { text += piece; });
+    return text;
+}
+
+TEST(ScriptChecker, RouteAndAddressListScriptsPass) {
+    const AddressSet set = SampleSet();
+    const BlockList blocks = Cover(set);
+    const ScriptOrigin origin{{{"delegated\r\n/system reset", true, {true, "apnic\r", "1", "2"}, 3}}, {}, {}, {}};
+    const ScriptTarget targets[] = {
+        {ListForm::Route, {true, false}, "192.0.2.1", kTable, "", kTag},
+        {ListForm::Route, {false, true}, "2001:db8::1", "", "", kTag},
+        {ListForm::Route, {true, true}, "pppoe-out1", kTable, "", kTag},
+        {ListForm::AddressList, {true, true}, "", "", kTag + " list", kTag},
+    };
+    for (const auto &target : targets) {
+        SCOPED_TRACE(target.gateway + target.list);
+        const auto header = ScriptHeader(target, origin, set, std::nullopt);
+        const std::string full = Collect([&](const TextSink &sink) { WriteFullScript(target, header, set, sink); });
+        const std::string delta = Collect([&](const TextSink &sink) {
+            WriteDeltaScript(target, header, blocks, BlockList{{{0x0A000000, 8}}, {{Uint128{0x20010DB8} << 96, 32}}}, sink);
+        });
+        for (const std::string &script : {full, delta}) {
+            const auto checked = CheckV7(script);
+            EXPECT_TRUE(checked.problems.empty()) << script << "\n" << ProblemsText(checked);
+            // Each line is one command: nothing in a text broke a line.
+            bool allEnded = false;
+            const auto lines = quendrel::test_files::SplitCrLfLines(script, allEnded);
+            EXPECT_TRUE(allEnded);
+            for (const auto &line : lines) EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+            EXPECT_TRUE(std::ranges::count(checked.strings, kTag) > 0);
+        }
+        if (!target.routingTable.empty()) {
+            EXPECT_NE(full.find(":if ([:len [/routing table find name=\"to-cn \\\"main\\\"\"]] = 0) do={/routing table "
+                                "add name=\"to-cn \\\"main\\\"\" fib}\r\n"),
+                      std::string::npos)
+                << full;
+        }
+    }
+}
+
+TEST(ScriptChecker, FullRouteScriptHasItsExactShape) {
+    AddressSet set;
+    set.ipv4 = {{0x01000100, 0x01000100 + 767}, {0x0A000001, 0x0A000001}};
+    const ScriptTarget target{ListForm::Route, {true, false}, "pppoe-out1", "", "", "quendrel"};
+    EXPECT_EQ(Collect([&](const TextSink &sink) { WriteFullScript(target, {"made for a test"}, set, sink); }),
+              "# made for a test\r\n"
+              "/ip route\r\n"
+              "remove [find comment=\"quendrel\"]\r\n"
+              "add dst-address=1.0.1.0/24 gateway=\"pppoe-out1\" comment=\"quendrel\"\r\n"
+              "add dst-address=1.0.2.0/23 gateway=\"pppoe-out1\" comment=\"quendrel\"\r\n"
+              "add dst-address=10.0.0.1/32 gateway=\"pppoe-out1\" comment=\"quendrel\"\r\n");
+    const ScriptTarget list{ListForm::AddressList, {true, false}, "", "", "cn", "quendrel"};
+    EXPECT_EQ(Collect([&](const TextSink &sink) {
+                  WriteDeltaScript(list, {}, BlockList{{{0x0A000001, 32}}, {}}, BlockList{{{0x01000100, 24}}, {}}, sink);
+              }),
+              "/ip firewall address-list\r\n"
+              "add list=\"cn\" address=10.0.0.1 comment=\"quendrel\"\r\n"
+              "remove [find list=\"cn\" address=1.0.1.0/24 comment=\"quendrel\"]\r\n");
+}
+
+} // namespace
