@@ -1,9 +1,9 @@
 #include "PrefixesCommand.h"
 
-#include "AtomicFile.h"
 #include "ConsoleOutput.h"
 #include "ExitStatus.h"
 #include "InputLines.h"
+#include "OutputFile.h"
 #include "PrefixSources.h"
 #include "RouteListScript.h"
 #include "RouteScriptRewrite.h"
@@ -145,10 +145,11 @@ int UsageError(const std::string &problem) {
 
 // The one place the result leaves the program. Everything has been read and
 // checked before `render` starts, so bad input never leaves a partial result;
-// standard output takes the text in pieces, a file whole through the atomic
-// writer.
+// standard output ("-o -" too) takes the text in pieces, so that a large list
+// never sits in memory twice; a file takes it whole, through the writer that
+// replaces it at once.
 bool WriteResult(const PrefixesOptions &options, const std::function<void(const TextSink &)> &render) {
-    if (!Given(options, "--output")) {
+    if (!Given(options, "--output") || options.output == kStandardOutputName) {
         struct OutputFailed {};
         try {
             render([](std::string_view piece) {
@@ -161,9 +162,7 @@ bool WriteResult(const PrefixesOptions &options, const std::function<void(const 
     }
     std::string bytes;
     render([&bytes](std::string_view piece) { bytes += piece; });
-    const auto outcome = WriteFileAtomically(options.output, bytes);
-    if (!outcome.ok) ReportError("cannot write '" + options.output + "': " + outcome.reason);
-    return outcome.ok;
+    return WriteOutputFile(options.output, bytes) == kExitSuccess;
 }
 
 // The addresses of `names`, minus `excluded`, normalized.

@@ -1,4 +1,5 @@
 #include "CliRunner.h"
+#include "ProjectInfo.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +79,8 @@ TEST_F(PrefixesCommandTest, RouteScriptGoesToTheOutputFileWithCrLf) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(ReadFile(output), "# Quendrel 1.0.0 (quendrel-cli prefixes): full script, routes, tag \"cn-2026\"\r\n"
+    EXPECT_EQ(ReadFile(output), "# Quendrel " + std::string(quendrel::kVersion) +
+                                    " (quendrel-cli prefixes): full script, routes, tag \"cn-2026\"\r\n"
                                 "# from \"" + list + "\": plain list\r\n"
                                 "# family ipv4\r\n"
                                 "# ipv4: 2 blocks, 768 addresses\r\n"
@@ -89,6 +91,15 @@ TEST_F(PrefixesCommandTest, RouteScriptGoesToTheOutputFileWithCrLf) {
                                 "add dst-address=1.0.1.0/24 gateway=10.0.0.1 routing-table=\"to-cn\" comment=\"cn-2026\"\r\n"
                                 "add dst-address=1.0.2.0/23 gateway=10.0.0.1 routing-table=\"to-cn\" comment=\"cn-2026\"\r\n");
     EXPECT_EQ(Entries(dir_), (std::set<std::string>{"cn.rsc", "list.txt"}));
+}
+
+// "-o -" is standard output, as for routes, and makes no file named "-".
+TEST_F(PrefixesCommandTest, DashOutputIsStandardOutput) {
+    const std::string list = Write("list.txt", "192.0.2.0/25\n192.0.2.128/25\n");
+    const auto run = RunCli({"prefixes", "--from", list, "-o", "-"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "192.0.2.0/24\n");
+    EXPECT_FALSE(std::filesystem::exists("-")) << "a file named '-' was made";
 }
 
 // Megabytes of input cross the reader's blocks at every kind of place: lines,
