@@ -5,9 +5,8 @@
 #include "InputLines.h"
 #include "OutputFile.h"
 #include "PrefixSources.h"
-#include "RouteListScript.h"
+#include "RouteListBuild.h"
 #include "RouteScriptRewrite.h"
-#include "ScriptHeader.h"
 
 #include <CLI/CLI.hpp>
 
@@ -165,71 +164,33 @@ bool WriteResult(const PrefixesOptions &options, const std::function<void(const 
     return WriteOutputFile(options.output, bytes) == kExitSuccess;
 }
 
-// The addresses of `names`, minus `excluded`, normalized.
-AddressSet ReadSet(const std::vector<std::string> &names, const RirSelection &selection, const AddressSet &excluded,
-                   std::vector<SourceSummary> &summaries) {
-    AddressSet set;
-    for (const auto &name : names) summaries.push_back(ReadPrefixSource(name, selection, set));
-    Normalize(set);
-    if (excluded.ipv4.empty() && excluded.ipv6.empty()) return set;
-    return Subtract(set, excluded);
-}
-
-// Reads every input and returns what writes the result.
-std::function<void(const TextSink &)> PrepareResult(const PrefixesOptions &options, const ScriptTarget &target,
-                                                    ScriptOrigin &origin) {
-    AddressSet excluded;
-    for (const auto &name : options.exclude) ReadPlainList(name, target.families, excluded);
-    Normalize(excluded);
-    auto set = std::make_shared<AddressSet>(ReadSet(options.from, origin.selection, excluded, origin.from));
-    if (target.form == ListForm::Cidr) {
-        return [set](const TextSink &sink) { WriteCidrList(*set, sink); };
-    }
-    if (set->ipv4.empty() && set->ipv6.empty()) {
-        throw PrefixInputError("no prefixes matched the sources and filters; a script without blocks would "
-                               "remove every entry tagged " +
-                               options.tag + " and add nothing");
-    }
-    if (options.since.empty()) {
-        auto header = ScriptHeader(target, origin, *set, std::nullopt);
-        return [set, target, header](const TextSink &sink) { WriteFullScript(target, header, *set, sink); };
-    }
-    const BlockList blocks = Cover(*set);
-    const BlockList old = Cover(ReadSet(options.since, origin.selection, excluded, origin.since));
-    auto added = std::make_shared<BlockList>(BlocksNotIn(blocks, old));
-    auto removed = std::make_shared<BlockList>(BlocksNotIn(old, blocks));
-    const DeltaCounts counts{added->ipv4.size() + added->ipv6.size(), removed->ipv4.size() + removed->ipv6.size()};
-    auto header = ScriptHeader(target, origin, *set, counts);
-    return [added, removed, target, header](const TextSink &sink) {
-        WriteDeltaScript(target, header, *added, *removed, sink);
-    };
-}
-
 int RunPrefixes(const PrefixesOptions &options) {
     if (const auto problem = UsageProblem(options)) return UsageError(*problem);
-    ScriptTarget target;
+    RouteListRequest request;
+    request.from = options.from;
+    request.excludes = options.exclude;
+    request.since = options.since;
+    ScriptTarget &target = request.target;
     target.form = FormNamed(options.form);
     target.families = FamiliesNamed(options.family);
     target.gateway = options.gateway;
     target.routingTable = options.routingTable;
     target.list = options.list;
     target.tag = options.tag;
-    ScriptOrigin origin;
-    origin.excludes = options.exclude;
-    origin.selection.countries = options.countries;
-    origin.selection.statuses =
+    request.selection.countries = options.countries;
+    request.selection.statuses =
         options.statuses.empty() ? std::vector<std::string>{"allocated", "assigned"} : options.statuses;
-    origin.selection.families = target.families;
-    std::function<void(const TextSink &)> render;
+    request.selection.families = target.families;
+    std::unique_ptr<PreparedRouteList> list;
     try {
-        render = PrepareResult(options, target, origin);
+        list = PrepareRouteList(request);
     } catch (const CountryRequired &problem) {
         return UsageError(problem.what());
     } catch (const PrefixInputError &problem) {
         ReportError(problem.what());
         return kExitFailure;
     }
-    return WriteResult(options, render) ? kExitSuccess : kExitFailure;
+    return WriteResult(options, [&list](const TextSink &sink) { list->Write(sink); }) ? kExitSuccess : kExitFailure;
 }
 
 CLI::Option *AddRepeatable(CLI::App &command, const std::string &name, std::vector<std::string> &values,

@@ -13,8 +13,8 @@ constexpr std::size_t kReadSize = 1 << 18;
 
 } // namespace
 
-LineSource::LineSource(std::string name)
-    : displayName_(name == "-" ? std::string("standard input") : name),
+LineSource::LineSource(std::string name, BuildProgress *progress)
+    : displayName_(name == "-" ? std::string("standard input") : name), progress_(progress),
       buffer_(new char[kReadSize + kMaxLineLength + 2]), capacity_(kReadSize + kMaxLineLength + 2) {
     if (name == "-") {
         fd_ = STDIN_FILENO;
@@ -44,9 +44,11 @@ bool LineSource::Fill() {
         begin_ = 0;
     }
     for (;;) {
+        if (progress_ != nullptr && progress_->cancelled.load(std::memory_order_relaxed)) throw BuildCancelled();
         const ssize_t got = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
         if (got > 0) {
             end_ += static_cast<std::size_t>(got);
+            if (progress_ != nullptr) progress_->bytesRead.fetch_add(static_cast<std::uint64_t>(got), std::memory_order_relaxed);
             return true;
         }
         if (got == 0) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BuildProgress.h"
+
 #include <cstddef>
 #include <memory>
 #include <stdexcept>
@@ -30,7 +32,9 @@ inline constexpr std::size_t kMaxLineLength = 4096;
 // CR LF. Refuses a line with a NUL byte and one longer than kMaxLineLength.
 class LineSource {
 public:
-    explicit LineSource(std::string name);
+    // `progress`, when given, counts the bytes read and stops the reading
+    // with BuildCancelled once it is cancelled.
+    explicit LineSource(std::string name, BuildProgress *progress = nullptr);
     ~LineSource();
     LineSource(const LineSource &) = delete;
     LineSource &operator=(const LineSource &) = delete;
@@ -48,6 +52,7 @@ private:
     [[noreturn]] void FailLongLine() const;
 
     std::string displayName_;
+    BuildProgress *progress_ = nullptr;
     int fd_ = -1;
     bool ownsFd_ = false;
     bool atEnd_ = false;

@@ -13,10 +13,11 @@ std::string NameForMessages(const std::string &name) { return name == "-" ? "sta
 
 } // namespace
 
-SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &selection, AddressSet &set) {
+SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &selection, AddressSet &set,
+                               BuildProgress *progress) {
     SourceSummary summary;
     summary.name = name;
-    LineSource source(name);
+    LineSource source(name, progress);
     std::optional<RirStatisticsReader> rir;
     bool decided = false;
     std::string_view line;
@@ -51,8 +52,8 @@ SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &sele
     return summary;
 }
 
-void ReadPlainList(const std::string &name, const Families &families, AddressSet &set) {
-    LineSource source(name);
+void ReadPlainList(const std::string &name, const Families &families, AddressSet &set, BuildProgress *progress) {
+    LineSource source(name, progress);
     std::string_view line;
     while (source.Next(line)) {
         try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AddressSet.h"
+#include "BuildProgress.h"
 #include "RirStatistics.h"
 
 #include <cstddef>
@@ -27,9 +28,11 @@ struct SourceSummary {
 
 // Adds the chosen addresses of an RIR statistics file or a plain list to
 // `set`. Raises PrefixInputError naming the source and line.
-SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &selection, AddressSet &set);
+SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &selection, AddressSet &set,
+                               BuildProgress *progress = nullptr);
 
 // Adds the addresses of a plain list to `set`.
-void ReadPlainList(const std::string &name, const Families &families, AddressSet &set);
+void ReadPlainList(const std::string &name, const Families &families, AddressSet &set,
+                   BuildProgress *progress = nullptr);
 
 } // namespace quendrel::prefixes
