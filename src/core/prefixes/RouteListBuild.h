@@ -6,6 +6,7 @@
 #include "RouteListScript.h"
 #include "TextSink.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct RouteListRequest {
     std::vector<std::string> excludes; // plain lists taken out of the result
     std::vector<std::string> since;    // the data the router was last loaded from; empty for a full script
     RirSelection selection;            // countries, statuses and families
+    std::vector<std::uint32_t> originAs; // for BGP tables: the origin ASes whose announcements are taken
     ScriptTarget target;               // the output form and where the blocks go on the router
     BuildProgress *progress = nullptr; // counts the bytes read and can stop the reading
 };
