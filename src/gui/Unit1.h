@@ -1,5 +1,8 @@
 #pragma once
 
+#include "routeros/FieldTexts.h"
+#include "routeros/LineChoice.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -58,9 +61,12 @@ private:
     void ConnectHandlers();
 
     void SetOutput(const std::string &line);
-    // Runs a v7 builder; a field it refuses is raised again under the
+    // The field texts as the builders take them, and the syntax N4 chose.
+    FieldTexts Fields() const;
+    LineSyntax Syntax() const;
+    // Runs a builder; a field a v7 builder refuses is raised again under the
     // label the field sits beside, since the user knows no option names.
-    std::string BuildV7Line(const std::function<std::string()> &build) const;
+    std::string BuildLine(const std::function<std::string()> &build) const;
     QString FieldLabel(const std::string &field) const;
 
     QPlainTextEdit *Memo1 = nullptr;

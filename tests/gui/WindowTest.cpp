@@ -7,8 +7,8 @@
 #include "platform/SkinData.h"
 
 #include "ProjectInfo.h"
-#include "RouteExport.h"
-#include "RouteScript.h"
+#include "routes/RouteExport.h"
+#include "routes/RouteScript.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,7 +2,7 @@
 // full script of the old data holds exactly the new blocks after it runs the
 // delta, and holds every block both sides share at every moment between.
 
-#include "RouteListScript.h"
+#include "prefixes/RouteListScript.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "RouteListBuild.h"
+#include "prefixes/RouteListBuild.h"
 
-#include "InputLines.h"
-#include "PrefixSources.h"
-#include "ScriptHeader.h"
+#include "prefixes/InputLines.h"
+#include "prefixes/PrefixSources.h"
+#include "prefixes/ScriptHeader.h"
 
 #include <optional>
 #include <sys/stat.h>
@@ -64,7 +64,7 @@ std::uint64_t TotalSize(const RouteListRequest &request) {
     for (const auto *names : {&request.excludes, &request.from, &request.since}) {
         for (const auto &name : *names) {
             struct stat status {};
-            if (name != "-" && ::stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+            if (!IsStandardInput(name) && ::stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
                 total += static_cast<std::uint64_t>(status.st_size);
             }
         }
@@ -86,7 +86,7 @@ std::unique_ptr<PreparedRouteList> PrepareRouteList(const RouteListRequest &requ
     AddressSet set = ReadSet(request.from, origin.selection, excluded, origin.from, request.progress);
     if (target.form == ListForm::Cidr) return std::make_unique<CidrList>(std::move(set));
     if (set.ipv4.empty() && set.ipv6.empty()) {
-        throw PrefixInputError("no prefixes matched the sources and filters; a script without blocks would "
+        throw BadInput("no prefixes matched the sources and filters; a script without blocks would "
                                "remove every entry tagged " +
                                target.tag + " and add nothing");
     }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AddressSet.h"
-#include "BuildProgress.h"
-#include "RirStatistics.h"
-#include "RouteListScript.h"
-#include "TextSink.h"
+#include "prefixes/AddressSet.h"
+#include "prefixes/BuildProgress.h"
+#include "prefixes/RirStatistics.h"
+#include "prefixes/RouteListScript.h"
+#include "prefixes/TextSink.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,8 +36,8 @@ public:
 
 // Reads every source of `request` and returns what writes the result.
 // Raises BuildCancelled once `request.progress` is cancelled,
-// CountryRequired when an RIR file came without a country, and
-// PrefixInputError for input that cannot be used or an empty result that a
+// IncompleteRequest when an RIR file came without a country, and
+// BadInput for input that cannot be used or an empty result that a
 // script would turn into the removal of a whole list.
 std::unique_ptr<PreparedRouteList> PrepareRouteList(const RouteListRequest &request);
 
