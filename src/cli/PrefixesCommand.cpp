@@ -183,6 +183,11 @@ std::optional<std::string> UsageProblem(const PrefixesOptions &options) {
     // An empty tag would make `remove [find comment=""]` remove every entry
     // without a comment: the admin's own.
     if (options.tag.empty()) return "--comment: the tag is empty; it would match every entry without a comment";
+    // A delta that saved nothing would leave the next run to start from
+    // blocks the router no longer holds.
+    if (Given(options, "--since") && !Given(options, "--save-blocks")) {
+        return "--since needs --save-blocks, so that the next delta starts from the blocks this one leaves";
+    }
     if (Given(options, "--save-blocks") && Given(options, "--output") && options.saveBlocks == options.output) {
         return "--save-blocks: '" + options.saveBlocks + "' is also the script's -o file";
     }

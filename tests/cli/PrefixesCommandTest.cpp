@@ -240,7 +240,7 @@ TEST_F(PrefixesCommandTest, DeltaRunsFromTheSavedBlocks) {
     EXPECT_TRUE(ReadFile(next).ends_with("\n192.0.2.0/24\n# 18 blocks\n")) << ReadFile(next);
 
     // The data the router was loaded from is no longer taken for its blocks.
-    const auto fromData = run({"--since", Write("old.txt", data)}, shrunk);
+    const auto fromData = run({"--since", Write("old.txt", data), "--save-blocks", next}, shrunk);
     EXPECT_EQ(fromData.status, 1);
     EXPECT_TRUE(fromData.err.starts_with("quendrel-cli: " + (dir_ / "old.txt").string() +
                                          ": not a block list written by --save-blocks"))
@@ -292,6 +292,8 @@ TEST_F(PrefixesCommandTest, RefusesIncompleteOrContradictoryOptions) {
         {{"--from", list, "--gateway", "10.0.0.1"}, "--gateway goes only with --as route"},
         {{"--from", list, "--since", list}, "--since goes only with --as route or --as address-list"},
         {{"--from", list, "--save-blocks", list}, "--save-blocks goes only with --as route or --as address-list"},
+        {{"--from", list, "--as", "address-list", "--list", "x", "--since", list},
+         "--since needs --save-blocks, so that the next delta starts from the blocks this one leaves"},
         {{"--from", list, "--as", "address-list", "--list", "x", "--max-removed", "20"},
          "--max-removed goes only with --since"},
         {{"--from", list, "--as", "address-list", "--list", "x", "--save-blocks", "a", "-o", "a"},
