@@ -9,7 +9,9 @@ namespace quendrel::prefixes {
 
 namespace {
 
-std::string NameForMessages(const std::string &name) { return name == "-" ? "standard input" : "'" + name + "'"; }
+std::string NameForMessages(const std::string &name) {
+    return name == "-" ? "standard input" : "'" + FileNameForMessage(name) + "'";
+}
 
 } // namespace
 
@@ -36,6 +38,11 @@ SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &sele
                 }
             }
             if (rir) {
+                // The registries end every line; a last line without its
+                // line end is where a download stopped.
+                if (!source.LineEnded()) {
+                    throw BadLine("the file ends inside this line, before its line end: the download was cut short");
+                }
                 rir->AddLine(line);
             } else {
                 AddPlainEntry(line, selection.families, set);
@@ -45,6 +52,7 @@ SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &sele
         }
     }
     if (rir) {
+        if (const auto problem = rir->CountProblem()) throw PrefixInputError(source.DisplayName() + ": " + *problem);
         summary.rir = true;
         summary.header = rir->Header();
         summary.recordsTaken = rir->RecordsTaken();
