@@ -238,8 +238,8 @@ TEST_F(RirFileTest, PlainListLinesSayWhatTheyAre) {
         {"10.0.0.9 - 10.0.0.1\n", "1: '10.0.0.9 - 10.0.0.1' ends below its start"},
         {"10.0.0.0 /24\n", "1: '10.0.0.0 /24' is not an IPv4 or IPv6 address, prefix or range"},
         {"10.0.0.0/8\napnic|CN|ipv4|1.0.0.0|256|20110414|allocated\n",
-         "2: 'apnic|CN|ipv4|1.0.0.0|256|20110414|allocated' is a line of RIR statistics in a plain list (a file is "
-         "one or the other, told by its first line of data)"},
+         "2: 'apnic|CN|ipv4|1.0.0.0|256|20110414|allocated' is a line of RIR statistics in a file read as a plain list "
+         "(an exclude list always is, another file when its first line of data is)"},
         {"\xEF\xBB\xBF" "10.0.0.0/8\n10.0.0.0/8\r\r\n",
          "2: the line ends in CR CR LF, its line end converted twice; save the file with LF or CR LF line ends"},
     };

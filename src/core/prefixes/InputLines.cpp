@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quendrel::prefixes {
@@ -44,17 +45,32 @@ std::size_t PrintableUtf8Length(std::string_view text) noexcept {
 } // namespace
 
 LineSource::LineSource(std::string name, BuildProgress *progress)
-    : displayName_(name == "-" ? std::string("standard input") : FileNameForMessage(name)), progress_(progress),
-      buffer_(new char[kReadSize + kMaxLineLength + 2]), capacity_(kReadSize + kMaxLineLength + 2) {
+    : displayName_(name == "-" ? std::string("standard input") : FileNameForMessage(name)), progress_(progress) {
+    std::size_t readSize = kReadSize;
     if (name == "-") {
         fd_ = STDIN_FILENO;
-        return;
+    } else {
+        do {
+            fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        } while (fd_ < 0 && errno == EINTR);
+        if (fd_ < 0) throw PrefixInputError("cannot read '" + displayName_ + "': " + std::strerror(errno));
+        ownsFd_ = true;
+        // A small file, such as a list of one's own networks, needs no
+        // buffer larger than itself; one that grows meanwhile is read in
+        // more rounds.
+        struct stat status {};
+        if (::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 0 &&
+            static_cast<std::uint64_t>(status.st_size) < kReadSize) {
+            readSize = static_cast<std::size_t>(status.st_size) + 1;
+        }
     }
-    do {
-        fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) throw PrefixInputError("cannot read '" + displayName_ + "': " + std::strerror(errno));
-    ownsFd_ = true;
+    capacity_ = readSize + kMaxLineLength + 2;
+    try {
+        buffer_.reset(new char[capacity_]);
+    } catch (...) {
+        if (ownsFd_) ::close(fd_);
+        throw;
+    }
 }
 
 LineSource::~LineSource() {

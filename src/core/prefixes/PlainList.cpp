@@ -86,8 +86,8 @@ bool IsEntry(std::string_view text) {
 // has no place for ("10.0.0.0/8 | office"), or it is RIR statistics.
 void ExplainBadEntry(std::string_view entry) {
     if (LooksLikeRirLine(entry)) {
-        throw BadLine(QuotedForMessage(entry) + " is a line of RIR statistics in a plain list (a file is one or the "
-                                                "other, told by its first line of data)");
+        throw BadLine(QuotedForMessage(entry) + " is a line of RIR statistics in a file read as a plain list (an "
+                                                "exclude list always is, another file when its first line of data is)");
     }
     const auto isEntryByte = [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '.' || c == ':' ||
