@@ -1,4 +1,4 @@
-#include "InputLines.h"
+#include "prefixes/InputLines.h"
 
 #include <cerrno>
 #include <cstring>
@@ -44,16 +44,21 @@ std::size_t PrintableUtf8Length(std::string_view text) noexcept {
 
 } // namespace
 
+std::string SourceDisplayName(const std::string &name, std::string (*quote)(std::string_view)) {
+    if (IsStandardInput(name)) return "standard input";
+    return quote != nullptr ? quote(name) : FileNameForMessage(name);
+}
+
 LineSource::LineSource(std::string name, BuildProgress *progress)
-    : displayName_(name == "-" ? std::string("standard input") : FileNameForMessage(name)), progress_(progress) {
+    : displayName_(SourceDisplayName(name)), progress_(progress) {
     std::size_t readSize = kReadSize;
-    if (name == "-") {
+    if (IsStandardInput(name)) {
         fd_ = STDIN_FILENO;
     } else {
         do {
             fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
         } while (fd_ < 0 && errno == EINTR);
-        if (fd_ < 0) throw PrefixInputError("cannot read '" + displayName_ + "': " + std::strerror(errno));
+        if (fd_ < 0) throw BadInput("cannot read '" + displayName_ + "': " + std::strerror(errno));
         ownsFd_ = true;
         // A small file, such as a list of one's own networks, needs no
         // buffer larger than itself; one that grows meanwhile is read in
@@ -78,7 +83,7 @@ LineSource::~LineSource() {
 }
 
 void LineSource::Fail(std::string_view problem) const {
-    throw PrefixInputError(displayName_ + ":" + std::to_string(lineNumber_) + ": " + std::string(problem));
+    throw BadInput(displayName_ + ":" + std::to_string(lineNumber_) + ": " + std::string(problem));
 }
 
 // Moves the unread rest to the front and reads more after it; false at the end.
@@ -102,7 +107,7 @@ bool LineSource::Fill() {
             return false;
         }
         if (errno != EINTR) {
-            throw PrefixInputError("cannot read '" + displayName_ + "': " + std::strerror(errno));
+            throw BadInput("cannot read '" + displayName_ + "': " + std::strerror(errno));
         }
     }
 }

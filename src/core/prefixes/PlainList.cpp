@@ -1,7 +1,7 @@
-#include "PlainList.h"
+#include "prefixes/PlainList.h"
 
-#include "InputLines.h"
-#include "RirStatistics.h"
+#include "prefixes/InputLines.h"
+#include "prefixes/RirStatistics.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "RirStatistics.h"
+#include "prefixes/RirStatistics.h"
 
-#include "InputLines.h"
+#include "prefixes/InputLines.h"
 
 #include <algorithm>
 #include <string>
