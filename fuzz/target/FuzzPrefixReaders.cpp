@@ -4,7 +4,7 @@
 // must end in one of two ways:
 //  - read: every CR was part of a CR LF, no NUL, and no more address ranges
 //    than lines, each with its first address at or below its last;
-//  - refused with BadInput (or IncompleteRequest, which this selection
+//  - refused with BadInput (not IncompleteRequest, which this selection
 //    never provokes): a message of printable ASCII only, starting with the
 //    file's name, so that no input byte reaches the terminal raw.
 // Anything else (a crash, another exception, a hang, memory out of
@@ -23,7 +23,6 @@
 #include <string>
 #include <string_view>
 
-using namespace quendrel;
 using namespace quendrel::prefixes;
 
 namespace {
@@ -105,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const SourceSummary summary = ReadPrefixSource(file.Name(), selection, set);
         CheckRead(set, bytes);
         Require(summary.recordsTaken <= LineCount(bytes), "more records taken than lines");
-    } catch (const BadInput &error) {
+    } catch (const quendrel::BadInput &error) {
         CheckRefusal(error.what(), file.Name());
     }
 
@@ -113,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     try {
         ReadPlainList(file.Name(), {true, true}, excluded);
         CheckRead(excluded, bytes);
-    } catch (const BadInput &error) {
+    } catch (const quendrel::BadInput &error) {
         CheckRefusal(error.what(), file.Name());
     }
     return 0;

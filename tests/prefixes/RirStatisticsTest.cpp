@@ -2,18 +2,17 @@
 // admin would give; then the same file cut short or damaged in each way a
 // download or an editor damages it, which must be refused, never read as less.
 
+#include "TestFiles.h"
 #include "prefixes/InputLines.h"
 #include "prefixes/PrefixSources.h"
 #include "prefixes/RouteListScript.h"
 #include "prefixes/ScriptHeader.h"
-#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 
-using namespace quendrel;
 using namespace quendrel::prefixes;
 using namespace quendrel::test_files;
 
@@ -79,7 +78,7 @@ protected:
         AddressSet set;
         try {
             ReadPrefixSource(Write(bytes), kCnBoth, set);
-        } catch (const BadInput &error) {
+        } catch (const quendrel::BadInput &error) {
             return error.what();
         }
         return "";
@@ -263,14 +262,14 @@ TEST(RirStatistics, NamesWithControlBytesAreShownEscaped) {
     try {
         ReadPrefixSource(name, kCnBoth, set);
         ADD_FAILURE() << "read";
-    } catch (const BadInput &error) {
+    } catch (const quendrel::BadInput &error) {
         EXPECT_EQ(std::string(error.what()), shown + ":1: '10.0.0.0/33': the prefix length is not a number from 0 to 32");
     }
     WriteFile(name, "apnic|CN|ipv4|1.0.0.0|256|20110414|allocated\n");
     try {
         ReadPrefixSource(name, {}, set);
         ADD_FAILURE() << "read without a country";
-    } catch (const IncompleteRequest &error) {
+    } catch (const quendrel::IncompleteRequest &error) {
         EXPECT_EQ(std::string(error.what()), "'" + shown + "' holds RIR statistics; choose the countries with --country");
     }
     EXPECT_EQ(FileNameForMessage("\x7f\xc2\x9b\xff\xe4\xb8"), "\\x7f\\xc2\\x9b\\xff\\xe4\\xb8"); // DEL, C1, not UTF-8, cut

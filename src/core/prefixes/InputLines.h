@@ -17,7 +17,8 @@ inline constexpr std::string_view kStandardInputName = "-";
 inline bool IsStandardInput(std::string_view name) noexcept { return name == kStandardInputName; }
 
 // How messages and script headers name a source: "standard input" for "-",
-// otherwise `name` as `quote` writes it (as it stands, in quotes, ...).
+// otherwise `name` as `quote` writes it (in quotes, as a RouterOS string,
+// ...), or without `quote` as FileNameForMessage shows it.
 std::string SourceDisplayName(const std::string &name, std::string (*quote)(std::string_view) = nullptr);
 
 // No line of prefix data comes near this; a longer one is a binary file or a
