@@ -6,6 +6,7 @@
 #include "OutputFile.h"
 #include "PrefixSources.h"
 #include "RouteListBuild.h"
+#include "prefixes/RouteGateway.h"
 #include "RouteScriptRewrite.h"
 
 #include <CLI/CLI.hpp>
@@ -87,23 +88,6 @@ ListForm FormNamed(std::string_view name) {
     if (name == "route") return ListForm::Route;
     if (name == "address-list") return ListForm::AddressList;
     return ListForm::Cidr;
-}
-
-// Why `gateway` cannot carry the routes of `families`: the rules of
-// `routes --gateway`, and an IPv6 address besides, of the family routed.
-std::optional<std::string> RouteGatewayProblem(const std::string &gateway, Families families) {
-    const bool ipv6Address = ParseIpv6(gateway).has_value();
-    if (gateway.find(':') != std::string::npos && !ipv6Address) return "'" + gateway + "' is not an IPv6 address";
-    if (!ipv6Address) {
-        if (auto problem = GatewayProblem(gateway)) return problem;
-    }
-    if (ipv6Address && families.ipv4) {
-        return "the IPv6 gateway '" + gateway + "' cannot carry IPv4 routes; use --family ipv6 or an interface name";
-    }
-    if (ParseIpv4(gateway) && families.ipv6) {
-        return "the IPv4 gateway '" + gateway + "' cannot carry IPv6 routes; use --family ipv4 or an interface name";
-    }
-    return std::nullopt;
 }
 
 // What is wrong with the combination of options, which the parser cannot see.

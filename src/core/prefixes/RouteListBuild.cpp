@@ -14,37 +14,44 @@ namespace {
 
 class CidrList final : public PreparedRouteList {
 public:
-    explicit CidrList(AddressSet set) : set_(std::move(set)) {}
+    CidrList(AddressSet set, RouteListSummary summary) : set_(std::move(set)), summary_(std::move(summary)) {}
     void Write(const TextSink &sink) const override { WriteCidrList(set_, sink); }
+    const RouteListSummary &Summary() const override { return summary_; }
 
 private:
     AddressSet set_;
+    RouteListSummary summary_;
 };
 
 class FullScript final : public PreparedRouteList {
 public:
-    FullScript(ScriptTarget target, std::vector<std::string> header, AddressSet set)
-        : target_(std::move(target)), header_(std::move(header)), set_(std::move(set)) {}
+    FullScript(ScriptTarget target, std::vector<std::string> header, AddressSet set, RouteListSummary summary)
+        : target_(std::move(target)), header_(std::move(header)), set_(std::move(set)), summary_(std::move(summary)) {}
     void Write(const TextSink &sink) const override { WriteFullScript(target_, header_, set_, sink); }
+    const RouteListSummary &Summary() const override { return summary_; }
 
 private:
     ScriptTarget target_;
     std::vector<std::string> header_;
     AddressSet set_;
+    RouteListSummary summary_;
 };
 
 class DeltaScript final : public PreparedRouteList {
 public:
-    DeltaScript(ScriptTarget target, std::vector<std::string> header, BlockList added, BlockList removed)
+    DeltaScript(ScriptTarget target, std::vector<std::string> header, BlockList added, BlockList removed,
+                RouteListSummary summary)
         : target_(std::move(target)), header_(std::move(header)), added_(std::move(added)),
-          removed_(std::move(removed)) {}
+          removed_(std::move(removed)), summary_(std::move(summary)) {}
     void Write(const TextSink &sink) const override { WriteDeltaScript(target_, header_, added_, removed_, sink); }
+    const RouteListSummary &Summary() const override { return summary_; }
 
 private:
     ScriptTarget target_;
     std::vector<std::string> header_;
     BlockList added_;
     BlockList removed_;
+    RouteListSummary summary_;
 };
 
 // The addresses of `names`, minus `excluded`, normalized.
@@ -84,7 +91,8 @@ std::unique_ptr<PreparedRouteList> PrepareRouteList(const RouteListRequest &requ
     for (const auto &name : request.excludes) ReadPlainList(name, target.families, excluded, request.progress);
     Normalize(excluded);
     AddressSet set = ReadSet(request.from, origin.selection, excluded, origin.from, request.progress);
-    if (target.form == ListForm::Cidr) return std::make_unique<CidrList>(std::move(set));
+    RouteListSummary summary = SummarizeSet(set, target.families);
+    if (target.form == ListForm::Cidr) return std::make_unique<CidrList>(std::move(set), std::move(summary));
     if (set.ipv4.empty() && set.ipv6.empty()) {
         throw PrefixInputError("no prefixes matched the sources and filters; a script without blocks would "
                                "remove every entry tagged " +
@@ -92,7 +100,7 @@ std::unique_ptr<PreparedRouteList> PrepareRouteList(const RouteListRequest &requ
     }
     if (request.since.empty()) {
         auto header = ScriptHeader(target, origin, set, std::nullopt);
-        return std::make_unique<FullScript>(target, std::move(header), std::move(set));
+        return std::make_unique<FullScript>(target, std::move(header), std::move(set), std::move(summary));
     }
     const BlockList blocks = Cover(set);
     const BlockList old = Cover(ReadSet(request.since, origin.selection, excluded, origin.since, request.progress));
@@ -100,7 +108,13 @@ std::unique_ptr<PreparedRouteList> PrepareRouteList(const RouteListRequest &requ
     BlockList removed = BlocksNotIn(old, blocks);
     const DeltaCounts counts{added.ipv4.size() + added.ipv6.size(), removed.ipv4.size() + removed.ipv6.size()};
     auto header = ScriptHeader(target, origin, set, counts);
-    return std::make_unique<DeltaScript>(target, std::move(header), std::move(added), std::move(removed));
+    summary.delta = true;
+    summary.ipv4.added = added.ipv4.size();
+    summary.ipv4.removed = removed.ipv4.size();
+    summary.ipv6.added = added.ipv6.size();
+    summary.ipv6.removed = removed.ipv6.size();
+    return std::make_unique<DeltaScript>(target, std::move(header), std::move(added), std::move(removed),
+                                         std::move(summary));
 }
 
 } // namespace quendrel::prefixes

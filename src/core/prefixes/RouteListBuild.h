@@ -4,6 +4,7 @@
 #include "BuildProgress.h"
 #include "RirStatistics.h"
 #include "RouteListScript.h"
+#include "RouteListSummary.h"
 #include "TextSink.h"
 
 #include <cstdint>
@@ -32,6 +33,8 @@ class PreparedRouteList {
 public:
     virtual ~PreparedRouteList() = default;
     virtual void Write(const TextSink &sink) const = 0;
+    // What the list holds, for the notice a front end shows once it is written.
+    virtual const RouteListSummary &Summary() const = 0;
 };
 
 // Reads every source of `request` and returns what writes the result.
