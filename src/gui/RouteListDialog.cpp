@@ -93,6 +93,8 @@ QString DescriptionText(const QString &path) {
         return QStringLiteral("前缀-AS 表");
     case SourceKind::Compressed:
         return FromUtf8(description.compression) + QStringLiteral(" 压缩文件");
+    case SourceKind::Unrecognised:
+        return QStringLiteral("无法识别的文件");
     case SourceKind::Empty:
         break;
     }

@@ -70,13 +70,21 @@ void ReadRirVersion(std::string_view line, SourceDescription &description) {
 void DescribeText(std::string_view start, bool whole, SourceDescription &description) {
     while (!start.empty()) {
         std::size_t end = start.find('\n');
-        if (end == std::string_view::npos && !whole) return; // the first line of data goes on past what was read
+        if (end == std::string_view::npos && !whole) {
+            // The first line of data goes on past what was read.
+            description.kind = SourceKind::Unrecognised;
+            return;
+        }
         std::string_view line = start.substr(0, end);
         start = end == std::string_view::npos ? std::string_view() : start.substr(end + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
         const auto words = Split(line, " \t");
         if (words.empty() || words.front().front() == '#') continue;
+        if (line.find('\0') != std::string_view::npos) {
+            description.kind = SourceKind::Unrecognised;
+            return;
+        }
         if (LooksLikeRirLine(line)) {
             description.kind = SourceKind::RirStatistics;
             ReadRirVersion(line, description);

@@ -16,6 +16,7 @@ enum class SourceKind {
     PrefixAsTable, // "PREFIX/LENGTH ASN"
     Compressed,    // gzip or bzip2, not looked into here
     Empty,         // no line of data at the start
+    Unrecognised,  // binary, or a first line longer than what is looked at
 };
 
 struct SourceDescription {
