@@ -408,13 +408,15 @@ void RouteListDialog::Build() {
     prefixes::RouteListRequest request = RouteListRequestFromChoices(Choices());
     buildProgress_ = std::make_shared<prefixes::BuildProgress>();
     request.progress = buildProgress_.get();
-    SetBusy(true);
     worker_ = std::thread([this, request = std::move(request), destination = Destination(),
                            progress = buildProgress_] {
         RouteListOutcome outcome = RunRouteListJob(request, destination);
         QMetaObject::invokeMethod(
             this, [this, outcome = std::move(outcome)] { Finished(outcome); }, Qt::QueuedConnection);
     });
+    // Only now: a thread that could not be started leaves the dialog as it
+    // was. Finished() comes through the event loop, so always after this.
+    SetBusy(true);
 }
 
 void RouteListDialog::Cancel() {

@@ -2,6 +2,7 @@
 
 #include "prefixes/RouteGateway.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -19,10 +20,10 @@ using prefixes::ListForm;
     throw std::runtime_error(label.toStdString() + ": " + reason);
 }
 
-// Paths as the system names files: the local 8-bit encoding of the text.
+// Paths as the system names files.
 std::vector<std::string> Paths(const QStringList &names) {
     std::vector<std::string> paths;
-    for (const QString &name : names) paths.push_back(name.toLocal8Bit().toStdString());
+    for (const QString &name : names) paths.push_back(QFile::encodeName(name).toStdString());
     return paths;
 }
 

@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -274,9 +275,9 @@ void RouteListDialogTest::cancellingOrClosingLeavesTheTarget() {
     QTest::mouseClick(build, Qt::LeftButton);
     QVERIFY(!build->isEnabled());
     QVERIFY(In<QPushButton>(dialog, "cancel")->isEnabled());
-    // The window keeps answering while the build waits.
-    QTest::qWait(50);
-    QVERIFY(window_.Form().isEnabled());
+    // The build waits at the FIFO, yet the event loop runs: the progress bar
+    // turns to its busy look, as for any source of unknown size.
+    QTRY_COMPARE(In<QProgressBar>(dialog, "progress")->maximum(), 0);
 
     MessageBoxProbe quiet(300);
     QTest::mouseClick(In<QPushButton>(dialog, button.toLatin1().constData()), Qt::LeftButton);
