@@ -125,7 +125,7 @@ QString SuccessText(const RouteListOutcome &outcome) {
     const QString path = QFile::decodeName(QByteArray::fromStdString(outcome.writtenPath));
     QString text = (outcome.elsewhere ? QString::fromUtf8(kExportSucceededElsewhereText)
                                       : QStringLiteral("生成成功!已生成于 ")) +
-                   path;
+                   path + QStringLiteral("\n地址块列表: ") + path + QString::fromLatin1(kBlockListSuffix);
     const auto &summary = outcome.summary;
     if (summary.ipv4.chosen) text += u'\n' + FamilyLine("IPv4", summary.ipv4, summary.delta);
     if (summary.ipv6.chosen) text += u'\n' + FamilyLine("IPv6", summary.ipv6, summary.delta);
@@ -213,6 +213,7 @@ QWidget *RouteListDialog::CreateFilesPage() {
     since_ = AddEdit("since");
     auto *chooseSince = AddButton("chooseSince", QStringLiteral("选择…"));
     grid->addWidget(new QLabel(QStringLiteral("上次数据")), 2, 0);
+    since_->setPlaceholderText(QStringLiteral("上次生成的 .blocks 地址块列表; 空: 完整脚本"));
     grid->addWidget(since_, 2, 1);
     grid->addWidget(chooseSince, 2, 2);
     sinceNote_ = Named(new QLabel, "sinceNote");
@@ -370,7 +371,8 @@ void RouteListDialog::AddFileRow(QListWidget *list, const QString &path) {
 }
 
 void RouteListDialog::ChooseSince() {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("上次数据"), since_->text());
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("上次数据"), since_->text(),
+                                                      QStringLiteral("地址块列表 (*.blocks);;所有文件 (*)"));
     if (!path.isEmpty()) since_->setText(path);
 }
 
@@ -384,7 +386,7 @@ void RouteListDialog::ChooseOutput() {
 void RouteListDialog::ShowSinceNote() {
     sinceNote_->setText(since_->text().isEmpty()
                             ? QStringLiteral("未给上次数据: 生成完整脚本")
-                            : QStringLiteral("已给上次数据: 生成增量脚本, 只增删有变化的地址块"));
+                            : QStringLiteral("已给上次地址块列表: 生成增量脚本, 只增删有变化的地址块"));
 }
 
 void RouteListDialog::ShowFormFields() {

@@ -29,12 +29,36 @@ std::string Folder(const std::string &path) {
     return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
+// Writes the block list of `list` beside the script at `script`; false,
+// with the notice in `outcome`, when it cannot.
+bool WriteBlocksBeside(const std::string &script, const prefixes::PreparedRouteList &list, RouteListOutcome &outcome) {
+    std::string bytes;
+    list.WriteBlocks([&bytes](std::string_view piece) { bytes += piece; });
+    const std::string path = script + kBlockListSuffix;
+    const WriteOutcome written = WriteFileAtomically(path, bytes);
+    if (written.ok) return true;
+    outcome.result = RouteListOutcome::Result::WriteFailed;
+    outcome.message = FailureText(path, written.reason) +
+                      "\nthe script was written, but not its block list: do not import it, or the next delta "
+                      "starts from the wrong blocks";
+    return false;
+}
+
 } // namespace
 
 RouteListOutcome RunRouteListJob(const prefixes::RouteListRequest &request,
                                  const RouteListDestination &destination) noexcept {
     RouteListOutcome outcome;
     try {
+        for (const std::string *script : {&destination.path, &destination.fallback}) {
+            if (!script->empty() && !request.since.empty() && request.since == *script + kBlockListSuffix) {
+                outcome.result = RouteListOutcome::Result::Refused;
+                outcome.message = "'" + request.since + "' is where this run saves its block list, and the router "
+                                  "holds those blocks until it imports the script; give the script another "
+                                  "output file";
+                return outcome;
+            }
+        }
         const std::unique_ptr<prefixes::PreparedRouteList> list = prefixes::PrepareRouteList(request);
         std::string bytes;
         list->Write([&bytes](std::string_view piece) { bytes += piece; });
@@ -43,6 +67,7 @@ RouteListOutcome RunRouteListJob(const prefixes::RouteListRequest &request,
         outcome.summary = list->Summary();
         WriteOutcome written = WriteFileAtomically(destination.path, bytes);
         if (written.ok) {
+            if (!WriteBlocksBeside(destination.path, *list, outcome)) return outcome;
             outcome.result = RouteListOutcome::Result::Written;
             outcome.writtenPath = destination.path;
             return outcome;
@@ -52,6 +77,7 @@ RouteListOutcome RunRouteListJob(const prefixes::RouteListRequest &request,
         if (destination.fallback.empty() || !FolderRefusesWriting(Folder(destination.path))) return outcome;
         const WriteOutcome elsewhere = WriteFileAtomically(destination.fallback, bytes);
         if (elsewhere.ok) {
+            if (!WriteBlocksBeside(destination.fallback, *list, outcome)) return outcome;
             outcome.result = RouteListOutcome::Result::Written;
             outcome.writtenPath = destination.fallback;
             outcome.elsewhere = true;

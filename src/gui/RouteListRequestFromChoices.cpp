@@ -65,7 +65,7 @@ prefixes::RouteListRequest RouteListRequestFromChoices(const platform::RouteList
     if (choices.sources.isEmpty()) Refuse(QStringLiteral("数据文件"), "no data file was added");
     request.from = Paths(choices.sources);
     request.excludes = Paths(choices.excludes);
-    if (!choices.since.isEmpty()) request.since = Paths({choices.since});
+    request.since = QFile::encodeName(choices.since).toStdString();
 
     prefixes::ScriptTarget &target = request.target;
     target.families = {choices.family != QLatin1String("ipv6"), choices.family != QLatin1String("ipv4")};

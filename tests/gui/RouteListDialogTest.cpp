@@ -89,7 +89,8 @@ QStringList CliArguments(const RouteListChoices &c, const QString &output) {
     } else {
         arguments << QStringLiteral("--list") << c.list;
     }
-    arguments << QStringLiteral("--comment") << c.comment << QStringLiteral("-o") << output;
+    arguments << QStringLiteral("--comment") << c.comment << QStringLiteral("--save-blocks")
+              << output + QStringLiteral(".blocks") << QStringLiteral("-o") << output;
     return arguments;
 }
 
@@ -202,15 +203,24 @@ void RouteListDialogTest::choicesGiveTheCommandLinesFile_data() {
                        QStringLiteral("IPv6: 1 个地址块, 79228162514264337593543950336 个地址")}
         << true;
 
+    // The router holds eleven /24s, loaded by the command line's full
+    // script; the new data adds 10.0.1.0/24, which joins 10.0.0.0/24 into a
+    // /23: one block added, one removed, within the shrink guard's 10 %.
+    QByteArray held;
+    for (int third = 0; third <= 20; third += 2) held += QStringLiteral("10.0.%1.0/24\n").arg(third).toLatin1();
     RouteListChoices delta;
-    delta.sources = {Lay(QStringLiteral("new.txt"), "10.0.0.0/24\n10.0.1.0/24\n")};
-    delta.since = Lay(QStringLiteral("old.txt"), "10.0.0.0/24\n10.0.2.0/24\n");
+    delta.sources = {Lay(QStringLiteral("new.txt"), held + "10.0.1.0/24\n")};
     delta.form = QStringLiteral("address-list");
     delta.list = QStringLiteral("cn");
     delta.comment = QStringLiteral("cn-list");
+    RouteListChoices loaded = delta;
+    loaded.sources = {Lay(QStringLiteral("old.txt"), held)};
+    const CliRun first = RunCli(CliArguments(loaded, File(QStringLiteral("loaded.rsc"))));
+    if (first.status != 0) qFatal("the command line made no full script: %s", first.err.constData());
+    delta.since = File(QStringLiteral("loaded.rsc.blocks"));
     delta.output = File(QStringLiteral("delta.rsc"));
-    QTest::newRow("a delta between two plain lists")
-        << delta << QStringList{QStringLiteral("IPv4: 增加 1 个地址块, 删除 2 个地址块")} << false;
+    QTest::newRow("a delta from the blocks the router holds")
+        << delta << QStringList{QStringLiteral("IPv4: 增加 1 个地址块, 删除 1 个地址块")} << false;
 }
 
 void RouteListDialogTest::choicesGiveTheCommandLinesFile() {
@@ -231,6 +241,7 @@ void RouteListDialogTest::choicesGiveTheCommandLinesFile() {
     const SeenMessageBox seen = BuildAndWait(dialog);
     QStringList lines = seen.text.split(u'\n');
     QCOMPARE(lines.takeFirst(), QStringLiteral("生成成功!已生成于 ") + target);
+    QCOMPARE(lines.takeFirst(), QStringLiteral("地址块列表: ") + target + QStringLiteral(".blocks"));
     if (!notice.isEmpty()) QCOMPARE(lines, notice);
     QCOMPARE(seen, OkBox(seen.text, QStringLiteral("系统提示"), QMessageBox::NoIcon));
 
@@ -240,7 +251,10 @@ void RouteListDialogTest::choicesGiveTheCommandLinesFile() {
     const QByteArray written = ReadAll(target);
     QVERIFY(written.contains("\n/"));
     QCOMPARE(WithoutComments(written), WithoutComments(ReadAll(expected)));
+    // The next delta starts from the same blocks either way.
+    QCOMPARE(ReadAll(target + QStringLiteral(".blocks")), ReadAll(expected + QStringLiteral(".blocks")));
     QFile::remove(target);
+    QFile::remove(target + QStringLiteral(".blocks"));
 }
 
 void RouteListDialogTest::cancellingOrClosingLeavesTheTarget_data() {
@@ -314,6 +328,16 @@ void RouteListDialogTest::refusalIsReportedAndKeepsTheTarget_data() {
     nothing.gateway = QStringLiteral("pppoe-out1");
     QTest::newRow("nothing matched") << nothing << QString();
 
+    RouteListChoices ownBlocks;
+    ownBlocks.sources = {Lay(QStringLiteral("plain.txt"), "10.0.0.0/24\n")};
+    ownBlocks.gateway = QStringLiteral("pppoe-out1");
+    ownBlocks.since = File(QStringLiteral("kept.rsc.blocks"));
+    QTest::newRow("previous blocks where this run saves its own")
+        << ownBlocks
+        << QStringLiteral("'%1' is where this run saves its block list, and the router holds those blocks until "
+                          "it imports the script; give the script another output file")
+               .arg(ownBlocks.since);
+
     RouteListChoices noGateway;
     noGateway.sources = badLine.sources;
     QTest::newRow("a route without a gateway") << noGateway << QStringLiteral("网关: a route needs a gateway");
@@ -337,6 +361,7 @@ void RouteListDialogTest::refusalIsReportedAndKeepsTheTarget() {
     QCOMPARE(BuildAndWait(dialog), OkBox(quendrel::platform::WithFullStop(message),
                                          quendrel::platform::ApplicationTitle(), QMessageBox::Critical));
     QCOMPARE(ReadAll(target), QByteArray("kept\r\n"));
+    QVERIFY(!QFile::exists(target + QStringLiteral(".blocks")));
     QVERIFY(In<QPushButton>(dialog, "build")->isEnabled());
     QVERIFY(dialog->isVisible());
 }

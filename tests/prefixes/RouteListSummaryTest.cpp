@@ -48,10 +48,15 @@ TEST(RouteListSummary, DeltaCountsTheBlocksItAddsAndRemoves) {
     TemporaryDirectory folder("summary-delta");
     const auto now = (folder.Path() / "now.txt").string();
     const auto before = (folder.Path() / "before.txt").string();
+    const auto loaded = (folder.Path() / "loaded.blocks").string();
     WriteFile(now, "10.0.0.0/24\n10.0.1.0/24\n");
     WriteFile(before, "10.0.0.0/24\n10.0.2.0/24\n");
+    std::string blocks;
+    PrepareRouteList(AddressListOf(before, {true, false}))->WriteBlocks([&](std::string_view piece) { blocks += piece; });
+    WriteFile(loaded, blocks);
     RouteListRequest request = AddressListOf(now, {true, false});
-    request.since = {before};
+    request.since = loaded;
+    request.maxRemovedPercent = 100;
 
     const auto summary = PrepareRouteList(request)->Summary();
     EXPECT_TRUE(summary.delta);

@@ -7,9 +7,10 @@
 
 namespace quendrel::prefixes {
 
-// Why `gateway` cannot carry the routes of `families`: the rules of a v7
-// route's gateway, and an address besides, of the family routed. Both front
-// ends ask before building, so that they refuse the same gateways.
+// Why `gateway` cannot carry the routes of `families`: the rules of
+// `routes --gateway`, and an IPv6 address besides (link-local with its
+// interface, "ADDR%INTERFACE"), of the family routed. Both front ends ask
+// before building, so that they refuse the same gateways.
 std::optional<std::string> RouteGatewayProblem(const std::string &gateway, Families families);
 
 } // namespace quendrel::prefixes
