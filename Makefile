@@ -67,11 +67,13 @@ bench: everything
 	@bash scripts/install-deps.sh bench
 	@bash bench/report.sh $(BUILD_DIR)
 
-# Takes docs/screenshot.png and docs/screenshot-menu.png (the pane's menu
-# open) anew from the window on an Xvfb of its own.
+# Takes docs/screenshot.png, docs/screenshot-menu.png (the pane's menu
+# open) and docs/screenshot-routelist.png (the route list dialog) anew from
+# the window on an Xvfb of its own.
 screenshot: programs
 	@bash scripts/install-deps.sh screenshot
-	@bash scripts/screenshot.sh $(BUILD_DIR)/bin/quendrel docs/screenshot.png docs/screenshot-menu.png
+	@bash scripts/screenshot.sh $(BUILD_DIR)/bin/quendrel docs/screenshot.png docs/screenshot-menu.png \
+		docs/screenshot-routelist.png
 
 # The Debian package; CPack strips the programs and dpkg-shlibdeps finds
 # their dependencies.

@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Takes a picture of the Quendrel window as it shows on a real X server.
-# Usage: scripts/screenshot.sh <path of the quendrel binary> <output .png> [<menu .png>]
+# Usage: scripts/screenshot.sh <path of the quendrel binary> <output .png> [<menu .png> [<route list .png>]]
 # Starts its own Xvfb on a free display, opens the window there, captures the
 # window alone and, when a second picture is asked for, the window again with
-# the output pane's menu open and its last item under the keyboard; then
-# stops both.
+# the output pane's menu open and its last item (当前路由表…) under the
+# keyboard; a third picture is of the dialog that item opens, over settings
+# prepared with a small made-up statistics file and exclude list; then stops
+# both.
 set -euo pipefail
 
-if (($# < 2 || $# > 3)); then
-  echo "usage: $0 <quendrel binary> <output.png> [<menu output.png>]" >&2
+if (($# < 2 || $# > 4)); then
+  echo "usage: $0 <quendrel binary> <output.png> [<menu output.png> [<route list output.png>]]" >&2
   exit 2
 fi
 binary=$1
 output=$2
 menu_output=${3:-}
+routelist_output=${4:-}
 [[ -x "$binary" ]] || { echo "$binary is not an executable" >&2; exit 1; }
 
 # shellcheck source=private-xvfb.sh
@@ -27,6 +30,26 @@ cleanup() {
 trap cleanup EXIT
 
 start_private_xvfb "$work"
+
+if [[ -n "$routelist_output" ]]; then
+  # The dialog's choices as an admin would prepare them, over files that exist.
+  printf '2|apnic|20261211|3|19830613|20261210|+1000\napnic|CN|ipv4|1.0.1.0|256|20110414|allocated\napnic|CN|ipv4|1.0.2.0|512|20110414|allocated\napnic|CN|ipv6|2001:db8::|32|20110414|allocated\n' \
+    >"$work/delegated-apnic-latest"
+  printf '1.0.2.0/24\n' >"$work/exclude.txt"
+  mkdir -p "$XDG_CONFIG_HOME/Talmira"
+  cat >"$XDG_CONFIG_HOME/Talmira/Quendrel.ini" <<EOF_SETTINGS
+[routeList]
+sources=$work/delegated-apnic-latest
+excludes=$work/exclude.txt
+countries=CN
+status=allocated assigned
+family=ipv4
+form=route
+gateway=pppoe-out1
+routingTable=cn
+comment=quendrel
+EOF_SETTINGS
+fi
 
 "$binary" >/dev/null 2>&1 &
 app_pid=$!
@@ -50,7 +73,7 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 [[ -n "$menu" ]] || { echo "the pane's menu did not open" >&2; exit 1; }
-# Up from nothing selected lands on the last item, the syntax choice; the
+# Up from nothing selected lands on the last item, 当前路由表…; the
 # pointer goes out of the way so that it does not select another.
 xdotool mousemove $((left + 4)) $((top + 4))
 xdotool key Up
@@ -61,3 +84,12 @@ eval "$(xdotool getwindowgeometry --shell "$menu")"
 mkdir -p "$(dirname "$menu_output")"
 import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage "$menu_output"
 echo "wrote $menu_output"
+
+[[ -n "$routelist_output" ]] || exit 0
+xdotool key Return
+dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^当前路由表$' | head -n 1)
+[[ -n "$dialog" ]] || { echo "the route list dialog did not appear" >&2; exit 1; }
+sleep 1
+mkdir -p "$(dirname "$routelist_output")"
+import -window "$dialog" "$routelist_output"
+echo "wrote $routelist_output"

@@ -9,6 +9,11 @@
 namespace quendrel {
 
 inline constexpr const char *kNoticeCaption = "系统提示";
+// Followed by the full path of the file, when it could not go beside the program.
+inline constexpr const char *kExportSucceededElsewhereText = "生成成功!程序目录无法写入, 已生成于 ";
+
+// "生成失败!无法写入 PATH" and the reason on a line of its own.
+std::string WriteFailureText(const std::string &path, const std::string &reason);
 
 // A notice and whether it tells of a failure (a stop box) or not.
 struct Notice {

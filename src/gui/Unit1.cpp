@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include "RouteListDialog.h"
+
 #include "platform/ApplicationSetup.h"
 #include "platform/DesktopPlacement.h"
 #include "platform/ErrorReport.h"
@@ -201,6 +203,8 @@ void TForm1::CreatePopupMenu() {
     N4->setCheckable(true);
     v7Syntax_ = platform::ReadV7Syntax();
     N4->setChecked(v7Syntax_);
+    N5 = PopupMenu1->addAction(QStringLiteral("当前路由表…"));
+    N5->setObjectName(QStringLiteral("N5"));
 
     // The pane shows this menu instead of the editor's own one.
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -229,6 +233,7 @@ void TForm1::ConnectHandlers() {
     wire(N2, &QAction::triggered, &TForm1::N2Click);
     wire(N3, &QAction::triggered, &TForm1::N3Click);
     wire(N4, &QAction::triggered, &TForm1::N4Click);
+    wire(N5, &QAction::triggered, &TForm1::N5Click);
 }
 
 void TForm1::showEvent(QShowEvent *event) {
@@ -352,6 +357,15 @@ void TForm1::N4Click() {
                               QStringLiteral("设置保存失败!无法写入 %1\n本次运行仍按所选语法生成")
                                   .arg(platform::SettingsFileName()),
                               QString::fromUtf8(kNoticeCaption));
+}
+
+void TForm1::N5Click() {
+    if (!routeListDialog_) routeListDialog_ = new RouteListDialog(this);
+    // Modal to the whole program, but without an event loop of its own: the
+    // build reports back through the window's.
+    routeListDialog_->show();
+    routeListDialog_->raise();
+    routeListDialog_->activateWindow();
 }
 
 } // namespace quendrel

@@ -45,6 +45,8 @@ namespace platform {
 class SkinData;
 }
 
+class RouteListDialog;
+
 // The About notice: two lines, broken by a line feed and a carriage return
 // in that order.
 QString AboutText();
@@ -70,6 +72,7 @@ public:
     void N2Click();
     void N3Click();
     void N4Click();
+    void N5Click();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -135,6 +138,9 @@ private:
     QAction *N2 = nullptr;
     QAction *N3 = nullptr;
     QAction *N4 = nullptr;
+    QAction *N5 = nullptr;
+    // Made the first time N5 is chosen, so that start-up does not pay for it.
+    RouteListDialog *routeListDialog_ = nullptr;
 
     platform::SkinData *SkinData1 = nullptr;
 

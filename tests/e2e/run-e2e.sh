@@ -6,8 +6,9 @@
 #
 # Usage: run-e2e.sh <quendrel binary> <stored route script cnc.rsc> <quendrel-cli binary>
 #
-# The RouterOS v7 lines are checked against what the command line prints for
-# the same fields, so that both front ends are held to one builder.
+# The RouterOS v7 lines, and the route list dialog's file, are checked against
+# what the command line writes for the same choices, so that both front ends
+# are held to one builder.
 #
 # Every run starts its own Xvfb and copies the program into a fresh
 # temporary directory; both are gone again when the script ends, however it
@@ -417,6 +418,46 @@ expect "cnc.rsc is the v7 route script" cmp "$work/v7/cnc.rsc" "$work/v7-expecte
 stop_program
 start_program "$work/v7"
 check_line "the choice holds in the next run" Button1 "$v7_queue_loop"
+stop_program
+
+echo "== the route list dialog, from the menu with the keyboard"
+# Choices prepared in the settings file, as an admin would for a user; the
+# output is left empty, so the list goes to cnc.rsc beside the program.
+readonly statistics="$(cd "$(dirname "$0")/../prefixes/fixtures" && pwd)/delegated-test-20261211.txt"
+printf '1.0.8.0/22\n' >"$work/exclude.txt"
+cat >>"$settings" <<EOF_SETTINGS
+[routeList]
+sources=$statistics
+excludes=$work/exclude.txt
+countries=CN
+status=allocated assigned
+family=all
+form=route
+gateway=pppoe-out1
+routingTable=cn
+comment=quendrel
+output=
+EOF_SETTINGS
+"$cli" prefixes --from "$statistics" --exclude "$work/exclude.txt" --country CN --status allocated \
+  --status assigned --family all --as route --gateway pppoe-out1 --routing-table cn --comment quendrel \
+  -o "$work/routelist-expected.rsc" || give_up "the command line wrote no route list"
+dialog_open() { xdotool search --onlyvisible --name '^当前路由表$' >/dev/null 2>&1; }
+without_comments() { grep -v '^#' "$1"; }
+mkdir "$work/routelist"
+start_program "$work/routelist"
+click Memo1 3
+wait_until 30 popup_open || give_up "the output pane's menu did not open"
+# Down past 复制, 关于, 主页 and the v7 item to the fifth, 当前路由表….
+xdotool mousemove $((origin_x + 4)) $((origin_y + 4))
+xdotool key Down Down Down Down Down Return
+wait_until 30 dialog_open || give_up "the route list dialog did not open"
+xdotool key Return
+read_box "系统提示"
+expect_equal "the route list's notice names the file" "生成成功!已生成于 $work/routelist/cnc.rsc" \
+  "$(head -n 1 <<<"$box_text")"
+expect "the notice gives the IPv4 and IPv6 blocks" grep -q '^IPv6: [0-9]* 个地址块' <<<"$box_text"
+expect "cnc.rsc is what quendrel-cli prefixes writes for the same choices, comments aside" \
+  cmp <(without_comments "$work/routelist/cnc.rsc") <(without_comments "$work/routelist-expected.rsc")
 stop_program
 
 echo "$((checks - failures)) passed, $failures failed"

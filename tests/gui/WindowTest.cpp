@@ -167,7 +167,7 @@ void WindowTest::windowIsFixedAndPlain() {
                                         : action->objectName() + QLatin1Char('=') + action->text());
     }
     QCOMPARE(items, QStringList({QStringLiteral("N1=复制"), QStringLiteral("N2=关于"), QStringLiteral("N3=主页"),
-                                 QStringLiteral("-"), QStringLiteral("N4=RouterOS v7 语法")}));
+                                 QStringLiteral("-"), QStringLiteral("N4=RouterOS v7 语法"), QStringLiteral("N5=当前路由表…")}));
     // Only the syntax item has a tick, and without saved settings it is off.
     for (const QAction *action : menu->actions()) {
         QCOMPARE(action->isCheckable(), action->objectName() == QLatin1String("N4"));

@@ -18,12 +18,15 @@ std::size_t BlockCount(const BlockList &blocks) { return blocks.ipv4.size() + bl
 // What every prepared list keeps: where its blocks go and the whole new set.
 class ListOfSet : public PreparedRouteList {
 public:
-    ListOfSet(ScriptTarget target, AddressSet set) : target_(std::move(target)), set_(std::move(set)) {}
+    ListOfSet(ScriptTarget target, AddressSet set)
+        : target_(std::move(target)), set_(std::move(set)), summary_(SummarizeSet(set_, target_.families)) {}
     void WriteBlocks(const TextSink &sink) const override { WriteBlockList(target_, set_, sink); }
+    const RouteListSummary &Summary() const override { return summary_; }
 
 protected:
     ScriptTarget target_;
     AddressSet set_;
+    RouteListSummary summary_;
 };
 
 class CidrList final : public ListOfSet {
@@ -47,7 +50,13 @@ public:
     DeltaScript(ScriptTarget target, std::vector<std::string> header, AddressSet set, BlockList added,
                 BlockList removed)
         : ListOfSet(std::move(target), std::move(set)), header_(std::move(header)), added_(std::move(added)),
-          removed_(std::move(removed)) {}
+          removed_(std::move(removed)) {
+        summary_.delta = true;
+        summary_.ipv4.added = added_.ipv4.size();
+        summary_.ipv4.removed = removed_.ipv4.size();
+        summary_.ipv6.added = added_.ipv6.size();
+        summary_.ipv6.removed = removed_.ipv6.size();
+    }
     void Write(const TextSink &sink) const override { WriteDeltaScript(target_, header_, added_, removed_, sink); }
 
 private:

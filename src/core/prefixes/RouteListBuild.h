@@ -5,6 +5,7 @@
 #include "prefixes/InputLines.h"
 #include "prefixes/RirStatistics.h"
 #include "prefixes/RouteListScript.h"
+#include "prefixes/RouteListSummary.h"
 #include "prefixes/TextSink.h"
 
 #include <cstddef>
@@ -38,6 +39,8 @@ public:
     // The block list of the whole new set, for the next run's delta. Only a
     // script has one: a CIDR list is already its own.
     virtual void WriteBlocks(const TextSink &sink) const = 0;
+    // What the list holds, for the notice a front end shows once it is written.
+    virtual const RouteListSummary &Summary() const = 0;
 };
 
 // A delta that would take more of the router's list away than allowed: a

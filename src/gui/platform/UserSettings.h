@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace quendrel::platform {
 
@@ -18,5 +19,32 @@ bool WriteV7Syntax(bool v7);
 
 // The file the choice is kept in, for messages.
 QString SettingsFileName();
+
+// The route-list dialog's choices, in the group "routeList" of the same file,
+// so that an admin can prepare them by hand. Texts are as the user typed them.
+struct RouteListChoices {
+    QStringList sources;
+    QStringList excludes;
+    QString since;                                    // empty: a full script
+    QString countries = QStringLiteral("CN");         // "CN HK"
+    QString originAs;                                 // "4134 4809"
+    QString status = QStringLiteral("allocated assigned");
+    QString family = QStringLiteral("ipv4");          // ipv4, ipv6 or all
+    QString form = QStringLiteral("route");           // route or address-list
+    QString gateway;
+    QString routingTable;
+    QString list;
+    QString comment = QStringLiteral("quendrel");
+    QString output;                                   // empty: cnc.rsc beside the program
+
+    friend bool operator==(const RouteListChoices &, const RouteListChoices &) = default;
+};
+
+// The saved choices; each value that is missing or damaged (not a text, or
+// not one of the values its key takes) is its default.
+RouteListChoices ReadRouteListChoices();
+
+// Saves the choices; false when they could not be written.
+bool WriteRouteListChoices(const RouteListChoices &choices);
 
 } // namespace quendrel::platform

@@ -1,0 +1,483 @@
+#include "RouteListDialog.h"
+
+#include "Notices.h"
+#include "RouteListRequestFromChoices.h"
+#include "platform/ApplicationSetup.h"
+#include "platform/ErrorReport.h"
+#include "platform/FallbackFolder.h"
+#include "platform/MessageBoxes.h"
+#include "platform/SkinData.h"
+
+#include "io/ExecutablePath.h"
+#include "routes/RouteExport.h"
+#include "prefixes/SourceDescription.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <utility>
+
+namespace quendrel {
+
+namespace {
+
+constexpr int kDesignFontPixels = 11;
+constexpr int kSkinExemptTag = 99;
+constexpr int kProgressSteps = 1000;
+constexpr int kProgressIntervalMs = 100;
+
+QString FromUtf8(const std::string &text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+template <typename Control> Control *Named(Control *control, const char *name) {
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
+}
+
+QPushButton *AddButton(const char *name, const QString &caption) {
+    auto *button = Named(new QPushButton(caption), name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLineEdit *AddEdit(const char *name) {
+    auto *edit = Named(new QLineEdit, name);
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    return edit;
+}
+
+// A file's kind and its date or serial, as its row in a list shows them.
+QString DescriptionText(const QString &path) {
+    const auto description = prefixes::DescribeSource(QFile::encodeName(path).toStdString());
+    if (!description.readable) return QStringLiteral("错误: ") + FromUtf8(description.error);
+    const auto utc = [&] {
+        return QDateTime::fromSecsSinceEpoch(description.mrtTime, QTimeZone::utc())
+            .toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"));
+    };
+    using prefixes::SourceKind;
+    switch (description.kind) {
+    case SourceKind::RirStatistics: {
+        QString text = QStringLiteral("RIR 统计");
+        if (!description.registry.empty()) text += u' ' + FromUtf8(description.registry);
+        if (!description.serial.empty()) text += QStringLiteral(", 序列号 ") + FromUtf8(description.serial);
+        return text;
+    }
+    case SourceKind::PlainList:
+        return QStringLiteral("地址列表");
+    case SourceKind::MrtTable:
+        return QStringLiteral("MRT 路由表, ") + utc();
+    case SourceKind::MrtUpdates:
+        return QStringLiteral("MRT 更新报文, 不是路由表, ") + utc();
+    case SourceKind::Pfx2AsTable:
+        return QStringLiteral("pfx2as 表");
+    case SourceKind::PrefixAsTable:
+        return QStringLiteral("前缀-AS 表");
+    case SourceKind::Compressed:
+        return FromUtf8(description.compression) + QStringLiteral(" 压缩文件");
+    case SourceKind::Unrecognised:
+        return QStringLiteral("无法识别的文件");
+    case SourceKind::Empty:
+        break;
+    }
+    return QStringLiteral("无数据");
+}
+
+QStringList RowPaths(const QListWidget *list) {
+    QStringList paths;
+    for (int row = 0; row < list->count(); ++row) paths << list->item(row)->data(Qt::UserRole).toString();
+    return paths;
+}
+
+QString FamilyLine(const char *name, const prefixes::FamilySummary &family, bool delta) {
+    if (delta) {
+        return QStringLiteral("%1: 增加 %2 个地址块, 删除 %3 个地址块")
+            .arg(QLatin1String(name))
+            .arg(family.added)
+            .arg(family.removed);
+    }
+    return QStringLiteral("%1: %2 个地址块, %3 个地址")
+        .arg(QLatin1String(name))
+        .arg(family.blocks)
+        .arg(FromUtf8(family.addresses));
+}
+
+// What the notice says once the file is written.
+QString SuccessText(const RouteListOutcome &outcome) {
+    const QString path = QFile::decodeName(QByteArray::fromStdString(outcome.writtenPath));
+    QString text = (outcome.elsewhere ? QString::fromUtf8(kExportSucceededElsewhereText)
+                                      : QStringLiteral("生成成功!已生成于 ")) +
+                   path + QStringLiteral("\n地址块列表: ") + path + QString::fromLatin1(kBlockListSuffix);
+    const auto &summary = outcome.summary;
+    if (summary.ipv4.chosen) text += u'\n' + FamilyLine("IPv4", summary.ipv4, summary.delta);
+    if (summary.ipv6.chosen) text += u'\n' + FamilyLine("IPv6", summary.ipv6, summary.delta);
+    return text;
+}
+
+} // namespace
+
+RouteListDialog::RouteListDialog(QWidget *parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("RouteListDialog"));
+    setWindowTitle(QStringLiteral("当前路由表"));
+    setModal(true);
+    setMinimumWidth(560);
+    setFont(platform::DesignFont(QStringLiteral("MS Sans Serif"), kDesignFontPixels));
+
+    auto *page = new QVBoxLayout(this);
+    page->addWidget(CreateFilesPage());
+    page->addWidget(CreateChoicePage());
+    page->addWidget(CreateOutputPage());
+
+    progress_ = Named(new QProgressBar, "progress");
+    progress_->setRange(0, kProgressSteps);
+    progress_->setValue(0);
+    progress_->setTextVisible(false);
+    build_ = AddButton("build", QStringLiteral("生成"));
+    build_->setDefault(true);
+    cancel_ = AddButton("cancel", QStringLiteral("取消"));
+    cancel_->setEnabled(false);
+    close_ = AddButton("close", QStringLiteral("关闭"));
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(progress_, 1);
+    bottom->addWidget(build_);
+    bottom->addWidget(cancel_);
+    bottom->addWidget(close_);
+    page->addLayout(bottom);
+
+    connect(build_, &QPushButton::clicked, this, [this] { platform::RunHandler(this, [this] { Build(); }); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { Cancel(); });
+    connect(close_, &QPushButton::clicked, this, [this] { reject(); });
+    progressTimer_.setInterval(kProgressIntervalMs);
+    connect(&progressTimer_, &QTimer::timeout, this, [this] { ShowProgress(); });
+
+    ShowChoices(platform::ReadRouteListChoices());
+
+    auto *skin = new platform::SkinData(this);
+    skin->setObjectName(QStringLiteral("SkinData1"));
+    skin->SetDisableTag(kSkinExemptTag);
+    skin->SetSkinStore(QStringLiteral("(Good)"));
+    skin->SetActive(true);
+}
+
+RouteListDialog::~RouteListDialog() {
+    if (worker_.joinable()) {
+        buildProgress_->cancelled = true;
+        worker_.join();
+    }
+}
+
+QWidget *RouteListDialog::CreateFilesPage() {
+    auto *box = Named(new QGroupBox(QStringLiteral("数据")), "filesGroup");
+    auto *grid = new QGridLayout(box);
+    const auto addFileList = [&](int row, const QString &caption, const char *listName, const char *addName,
+                                 const char *removeName) {
+        auto *list = Named(new QListWidget, listName);
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list->setMinimumHeight(56);
+        list->setMaximumHeight(72);
+        auto *add = AddButton(addName, QStringLiteral("添加…"));
+        auto *remove = AddButton(removeName, QStringLiteral("移除"));
+        auto *buttons = new QVBoxLayout;
+        buttons->addWidget(add);
+        buttons->addWidget(remove);
+        buttons->addStretch();
+        grid->addWidget(new QLabel(caption), row, 0, Qt::AlignTop);
+        grid->addWidget(list, row, 1);
+        grid->addLayout(buttons, row, 2);
+        connect(add, &QPushButton::clicked, this, [this, list, caption] { AddFiles(list, caption); });
+        connect(remove, &QPushButton::clicked, this, [list] { qDeleteAll(list->selectedItems()); });
+        choiceControls_ << list << add << remove;
+        return list;
+    };
+    sources_ = addFileList(0, QStringLiteral("数据文件"), "sources", "addSource", "removeSource");
+    excludes_ = addFileList(1, QStringLiteral("排除文件"), "excludes", "addExclude", "removeExclude");
+
+    since_ = AddEdit("since");
+    auto *chooseSince = AddButton("chooseSince", QStringLiteral("选择…"));
+    grid->addWidget(new QLabel(QStringLiteral("上次数据")), 2, 0);
+    since_->setPlaceholderText(QStringLiteral("上次生成的 .blocks 地址块列表; 空: 完整脚本"));
+    grid->addWidget(since_, 2, 1);
+    grid->addWidget(chooseSince, 2, 2);
+    sinceNote_ = Named(new QLabel, "sinceNote");
+    grid->addWidget(sinceNote_, 3, 1, 1, 2);
+    connect(chooseSince, &QPushButton::clicked, this, [this] { ChooseSince(); });
+    connect(since_, &QLineEdit::textChanged, this, [this] { ShowSinceNote(); });
+    choiceControls_ << since_ << chooseSince;
+    return box;
+}
+
+QWidget *RouteListDialog::CreateChoicePage() {
+    auto *box = Named(new QGroupBox(QStringLiteral("选择")), "choiceGroup");
+    auto *grid = new QGridLayout(box);
+    countries_ = AddEdit("countries");
+    countries_->setPlaceholderText(QStringLiteral("CN HK"));
+    originAs_ = AddEdit("originAs");
+    originAs_->setPlaceholderText(QStringLiteral("4134 4809"));
+    grid->addWidget(new QLabel(QStringLiteral("国家")), 0, 0);
+    grid->addWidget(countries_, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("源 AS")), 0, 2);
+    grid->addWidget(originAs_, 0, 3);
+
+    statusAllocated_ = Named(new QCheckBox(QStringLiteral("已分配")), "statusAllocated");
+    statusAssigned_ = Named(new QCheckBox(QStringLiteral("已指派")), "statusAssigned");
+    statusAvailable_ = Named(new QCheckBox(QStringLiteral("未分配")), "statusAvailable");
+    statusReserved_ = Named(new QCheckBox(QStringLiteral("保留")), "statusReserved");
+    auto *statuses = new QHBoxLayout;
+    for (QCheckBox *status : {statusAllocated_, statusAssigned_, statusAvailable_, statusReserved_}) {
+        statuses->addWidget(status);
+        choiceControls_ << status;
+    }
+    statuses->addStretch();
+    grid->addWidget(new QLabel(QStringLiteral("状态")), 1, 0);
+    grid->addLayout(statuses, 1, 1, 1, 3);
+
+    family_ = Named(new QComboBox, "family");
+    family_->addItem(QStringLiteral("IPv4"), QStringLiteral("ipv4"));
+    family_->addItem(QStringLiteral("IPv6"), QStringLiteral("ipv6"));
+    family_->addItem(QStringLiteral("IPv4 和 IPv6"), QStringLiteral("all"));
+    grid->addWidget(new QLabel(QStringLiteral("地址族")), 2, 0);
+    grid->addWidget(family_, 2, 1);
+    choiceControls_ << countries_ << originAs_ << family_;
+    return box;
+}
+
+QWidget *RouteListDialog::CreateOutputPage() {
+    auto *box = Named(new QGroupBox(QStringLiteral("输出")), "outputGroup");
+    auto *grid = new QGridLayout(box);
+    formRoute_ = Named(new QRadioButton(QStringLiteral("路由")), "formRoute");
+    formAddressList_ = Named(new QRadioButton(QStringLiteral("地址列表")), "formAddressList");
+    auto *forms = new QButtonGroup(box);
+    forms->addButton(formRoute_);
+    forms->addButton(formAddressList_);
+    auto *formRow = new QHBoxLayout;
+    formRow->addWidget(formRoute_);
+    formRow->addWidget(formAddressList_);
+    formRow->addStretch();
+    grid->addWidget(new QLabel(QStringLiteral("形式")), 0, 0);
+    grid->addLayout(formRow, 0, 1, 1, 3);
+
+    gateway_ = AddEdit("gateway");
+    routingTable_ = AddEdit("routingTable");
+    routingTable_->setPlaceholderText(QStringLiteral("main"));
+    list_ = AddEdit("list");
+    comment_ = AddEdit("comment");
+    output_ = AddEdit("output");
+    output_->setPlaceholderText(QStringLiteral("程序目录下的 cnc.rsc"));
+    auto *saveAs = AddButton("saveAs", QStringLiteral("另存为…"));
+    grid->addWidget(new QLabel(QStringLiteral("网关")), 1, 0);
+    grid->addWidget(gateway_, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("路由表")), 1, 2);
+    grid->addWidget(routingTable_, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("列表名")), 2, 0);
+    grid->addWidget(list_, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("标记")), 2, 2);
+    grid->addWidget(comment_, 2, 3);
+    grid->addWidget(new QLabel(QStringLiteral("输出文件")), 3, 0);
+    auto *outputRow = new QHBoxLayout;
+    outputRow->addWidget(output_, 1);
+    outputRow->addWidget(saveAs);
+    grid->addLayout(outputRow, 3, 1, 1, 3);
+
+    connect(formRoute_, &QRadioButton::toggled, this, [this] { ShowFormFields(); });
+    connect(saveAs, &QPushButton::clicked, this, [this] { ChooseOutput(); });
+    choiceControls_ << formRoute_ << formAddressList_ << gateway_ << routingTable_ << list_ << comment_ << output_
+                    << saveAs;
+    return box;
+}
+
+void RouteListDialog::ShowChoices(const platform::RouteListChoices &choices) {
+    sources_->clear();
+    for (const QString &path : choices.sources) AddFileRow(sources_, path);
+    excludes_->clear();
+    for (const QString &path : choices.excludes) AddFileRow(excludes_, path);
+    since_->setText(choices.since);
+    countries_->setText(choices.countries);
+    originAs_->setText(choices.originAs);
+    const QStringList statuses = choices.status.split(u' ', Qt::SkipEmptyParts);
+    statusAllocated_->setChecked(statuses.contains(QLatin1String("allocated")));
+    statusAssigned_->setChecked(statuses.contains(QLatin1String("assigned")));
+    statusAvailable_->setChecked(statuses.contains(QLatin1String("available")));
+    statusReserved_->setChecked(statuses.contains(QLatin1String("reserved")));
+    family_->setCurrentIndex(std::max(0, family_->findData(choices.family)));
+    (choices.form == QLatin1String("address-list") ? formAddressList_ : formRoute_)->setChecked(true);
+    gateway_->setText(choices.gateway);
+    routingTable_->setText(choices.routingTable);
+    list_->setText(choices.list);
+    comment_->setText(choices.comment);
+    output_->setText(choices.output);
+    ShowSinceNote();
+    ShowFormFields();
+}
+
+platform::RouteListChoices RouteListDialog::Choices() const {
+    platform::RouteListChoices choices;
+    choices.sources = RowPaths(sources_);
+    choices.excludes = RowPaths(excludes_);
+    choices.since = since_->text();
+    choices.countries = countries_->text();
+    choices.originAs = originAs_->text();
+    QStringList statuses;
+    if (statusAllocated_->isChecked()) statuses << QStringLiteral("allocated");
+    if (statusAssigned_->isChecked()) statuses << QStringLiteral("assigned");
+    if (statusAvailable_->isChecked()) statuses << QStringLiteral("available");
+    if (statusReserved_->isChecked()) statuses << QStringLiteral("reserved");
+    choices.status = statuses.join(u' ');
+    choices.family = family_->currentData().toString();
+    choices.form = formAddressList_->isChecked() ? QStringLiteral("address-list") : QStringLiteral("route");
+    choices.gateway = gateway_->text();
+    choices.routingTable = routingTable_->text();
+    choices.list = list_->text();
+    choices.comment = comment_->text();
+    choices.output = output_->text();
+    return choices;
+}
+
+void RouteListDialog::SaveChoices() {
+    if (platform::WriteRouteListChoices(Choices()) || settingsFailureReported_) return;
+    // Once a run is enough: the choices still hold until the window closes.
+    settingsFailureReported_ = true;
+    platform::ShowStopMessage(isVisible() ? this : parentWidget(),
+                              QStringLiteral("设置保存失败!无法写入 %1").arg(platform::SettingsFileName()),
+                              QString::fromUtf8(kNoticeCaption));
+}
+
+void RouteListDialog::AddFiles(QListWidget *list, const QString &caption) {
+    const QStringList paths = QFileDialog::getOpenFileNames(this, caption);
+    for (const QString &path : paths) AddFileRow(list, path);
+}
+
+void RouteListDialog::AddFileRow(QListWidget *list, const QString &path) {
+    auto *row = new QListWidgetItem(QFileInfo(path).fileName() + QStringLiteral("  —  ") + DescriptionText(path), list);
+    row->setData(Qt::UserRole, path);
+    row->setToolTip(path);
+}
+
+void RouteListDialog::ChooseSince() {
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("上次数据"), since_->text(),
+                                                      QStringLiteral("地址块列表 (*.blocks);;所有文件 (*)"));
+    if (!path.isEmpty()) since_->setText(path);
+}
+
+void RouteListDialog::ChooseOutput() {
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"),
+                                                      output_->text().isEmpty() ? QStringLiteral("cnc.rsc")
+                                                                                : output_->text());
+    if (!path.isEmpty()) output_->setText(path);
+}
+
+void RouteListDialog::ShowSinceNote() {
+    sinceNote_->setText(since_->text().isEmpty()
+                            ? QStringLiteral("未给上次数据: 生成完整脚本")
+                            : QStringLiteral("已给上次地址块列表: 生成增量脚本, 只增删有变化的地址块"));
+}
+
+void RouteListDialog::ShowFormFields() {
+    const bool route = formRoute_->isChecked();
+    gateway_->setEnabled(route && !busy_);
+    routingTable_->setEnabled(route && !busy_);
+    list_->setEnabled(!route && !busy_);
+}
+
+RouteListDestination RouteListDialog::Destination() const {
+    if (!output_->text().isEmpty()) return {QFile::encodeName(output_->text()).toStdString(), {}};
+    const std::string fallback = platform::FallbackFolder() + kRouteFileName;
+    const auto directory = ExecutableDirectory();
+    if (!directory) return {fallback, {}};
+    return {*directory + kRouteFileName, fallback};
+}
+
+void RouteListDialog::Build() {
+    if (busy_) return;
+    SaveChoices();
+    prefixes::RouteListRequest request = RouteListRequestFromChoices(Choices());
+    buildProgress_ = std::make_shared<prefixes::BuildProgress>();
+    request.progress = buildProgress_.get();
+    worker_ = std::thread([this, request = std::move(request), destination = Destination(),
+                           progress = buildProgress_] {
+        RouteListOutcome outcome = RunRouteListJob(request, destination);
+        QMetaObject::invokeMethod(
+            this, [this, outcome = std::move(outcome)] { Finished(outcome); }, Qt::QueuedConnection);
+    });
+    // Only now: a thread that could not be started leaves the dialog as it
+    // was. Finished() comes through the event loop, so always after this.
+    SetBusy(true);
+}
+
+void RouteListDialog::Cancel() {
+    if (!busy_) return;
+    buildProgress_->cancelled = true;
+    cancel_->setEnabled(false);
+}
+
+void RouteListDialog::reject() {
+    if (busy_) buildProgress_->cancelled = true;
+    SaveChoices();
+    QDialog::reject();
+}
+
+void RouteListDialog::Finished(const RouteListOutcome &outcome) {
+    worker_.join();
+    SetBusy(false);
+    QWidget *owner = isVisible() ? static_cast<QWidget *>(this) : parentWidget();
+    switch (outcome.result) {
+    case RouteListOutcome::Result::Written:
+        platform::ShowMessage(owner, SuccessText(outcome), QString::fromUtf8(kNoticeCaption));
+        break;
+    case RouteListOutcome::Result::Refused:
+        platform::ShowErrorReport(owner, FromUtf8(outcome.message));
+        break;
+    case RouteListOutcome::Result::WriteFailed:
+        platform::ShowStopMessage(owner, FromUtf8(outcome.message), QString::fromUtf8(kNoticeCaption));
+        break;
+    case RouteListOutcome::Result::Cancelled:
+        break;
+    }
+}
+
+void RouteListDialog::ShowProgress() {
+    const std::uint64_t total = buildProgress_->bytesTotal.load();
+    if (total == 0) {
+        // Standard input or a FIFO: no end to measure against.
+        progress_->setRange(0, 0);
+        return;
+    }
+    const std::uint64_t read = std::min(buildProgress_->bytesRead.load(), total);
+    progress_->setRange(0, kProgressSteps);
+    progress_->setValue(static_cast<int>(read * kProgressSteps / total));
+}
+
+void RouteListDialog::SetBusy(bool busy) {
+    busy_ = busy;
+    for (QWidget *control : std::as_const(choiceControls_)) control->setEnabled(!busy);
+    build_->setEnabled(!busy);
+    cancel_->setEnabled(busy);
+    ShowFormFields();
+    progress_->setRange(0, kProgressSteps);
+    progress_->setValue(0);
+    if (busy) {
+        progressTimer_.start();
+    } else {
+        progressTimer_.stop();
+    }
+}
+
+} // namespace quendrel

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "RouteListJob.h"
+#include "platform/UserSettings.h"
+
+#include "prefixes/BuildProgress.h"
+
+#include <QDialog>
+#include <QTimer>
+
+#include <memory>
+#include <thread>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+
+namespace quendrel {
+
+// "当前路由表": current route lists built from registry statistics, plain
+// lists and BGP tables, written as a RouterOS route or address-list script
+// through the same core function as `quendrel-cli prefixes`. The choices are
+// kept in the user's settings. Building runs on a thread of its own, so the
+// window keeps answering; cancelling or closing leaves the target as it was.
+class RouteListDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit RouteListDialog(QWidget *parent = nullptr);
+    ~RouteListDialog() override;
+
+    void reject() override;
+
+private:
+    QWidget *CreateFilesPage();
+    QWidget *CreateChoicePage();
+    QWidget *CreateOutputPage();
+
+    void ShowChoices(const platform::RouteListChoices &choices);
+    platform::RouteListChoices Choices() const;
+    void SaveChoices();
+    void AddFiles(QListWidget *list, const QString &caption);
+    void AddFileRow(QListWidget *list, const QString &path);
+    void ChooseSince();
+    void ChooseOutput();
+    void ShowSinceNote();
+    void ShowFormFields();
+
+    void Build();
+    void Cancel();
+    void Finished(const RouteListOutcome &outcome);
+    void ShowProgress();
+    void SetBusy(bool busy);
+    RouteListDestination Destination() const;
+
+    QListWidget *sources_ = nullptr;
+    QListWidget *excludes_ = nullptr;
+    QLineEdit *since_ = nullptr;
+    QLabel *sinceNote_ = nullptr;
+    QLineEdit *countries_ = nullptr;
+    QLineEdit *originAs_ = nullptr;
+    QCheckBox *statusAllocated_ = nullptr;
+    QCheckBox *statusAssigned_ = nullptr;
+    QCheckBox *statusAvailable_ = nullptr;
+    QCheckBox *statusReserved_ = nullptr;
+    QComboBox *family_ = nullptr;
+    QRadioButton *formRoute_ = nullptr;
+    QRadioButton *formAddressList_ = nullptr;
+    QLineEdit *gateway_ = nullptr;
+    QLineEdit *routingTable_ = nullptr;
+    QLineEdit *list_ = nullptr;
+    QLineEdit *comment_ = nullptr;
+    QLineEdit *output_ = nullptr;
+    QProgressBar *progress_ = nullptr;
+    QPushButton *build_ = nullptr;
+    QPushButton *cancel_ = nullptr;
+    QPushButton *close_ = nullptr;
+    QList<QWidget *> choiceControls_;
+
+    QTimer progressTimer_;
+    // Shared with the build's thread, which outlives neither.
+    std::shared_ptr<prefixes::BuildProgress> buildProgress_;
+    std::thread worker_;
+    bool busy_ = false;
+    bool settingsFailureReported_ = false;
+};
+
+} // namespace quendrel

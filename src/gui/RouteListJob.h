@@ -1,0 +1,37 @@
+#pragma once
+
+#include "prefixes/RouteListBuild.h"
+#include "prefixes/RouteListSummary.h"
+
+#include <string>
+
+namespace quendrel {
+
+// Where the built list goes. `fallback`, when not empty, is used in place
+// of `path` when `path`'s folder is not the user's to write, as the window's
+// route file does. The blocks the script loads go beside it, in the file
+// named with kBlockListSuffix added, for the next delta to start from.
+inline constexpr const char *kBlockListSuffix = ".blocks";
+
+struct RouteListDestination {
+    std::string path;
+    std::string fallback;
+};
+
+struct RouteListOutcome {
+    enum class Result { Written, Cancelled, Refused, WriteFailed };
+    Result result = Result::Cancelled;
+    std::string message;     // Refused: the core's own; WriteFailed: the notice, each path tried with its reason
+    std::string writtenPath; // Written: the script; its block list is beside it
+    bool elsewhere = false;  // Written to the fallback
+    prefixes::RouteListSummary summary;
+};
+
+// Builds the list of `request` and writes it, then its block list, each
+// whole through the atomic writer; run off the GUI thread. Once
+// `request.progress` is cancelled the target is not touched. A block list
+// that would replace `request.since` is refused: the router holds those
+// blocks until it imports the script. Lets no error escape.
+RouteListOutcome RunRouteListJob(const prefixes::RouteListRequest &request, const RouteListDestination &destination) noexcept;
+
+} // namespace quendrel

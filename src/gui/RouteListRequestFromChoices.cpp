@@ -1,0 +1,97 @@
+#include "RouteListRequestFromChoices.h"
+
+#include "prefixes/RouteGateway.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace quendrel {
+
+namespace {
+
+using prefixes::ListForm;
+
+[[noreturn]] void Refuse(const QString &label, const std::string &reason) {
+    throw std::runtime_error(label.toStdString() + ": " + reason);
+}
+
+// Paths as the system names files.
+std::vector<std::string> Paths(const QStringList &names) {
+    std::vector<std::string> paths;
+    for (const QString &name : names) paths.push_back(QFile::encodeName(name).toStdString());
+    return paths;
+}
+
+QStringList Words(const QString &text) {
+    return text.split(QRegularExpression(QStringLiteral("[ ,\t]+")), Qt::SkipEmptyParts);
+}
+
+std::vector<std::string> CountryCodes(const QString &text) {
+    static const QRegularExpression twoLetters(QStringLiteral("^[A-Za-z]{2}$"));
+    std::vector<std::string> codes;
+    for (const QString &word : Words(text)) {
+        if (!twoLetters.match(word).hasMatch()) {
+            Refuse(QStringLiteral("国家"), "'" + word.toStdString() + "' is not a two-letter country code such as CN");
+        }
+        codes.push_back(word.toUpper().toStdString());
+    }
+    return codes;
+}
+
+// "4134", "AS4134" and "as4134" alike; commas or blanks between them.
+std::vector<std::uint32_t> OriginAses(const QString &text) {
+    std::vector<std::uint32_t> ases;
+    for (const QString &word : Words(text)) {
+        const QString digits = word.startsWith(QLatin1String("AS"), Qt::CaseInsensitive) ? word.mid(2) : word;
+        bool ok = !digits.isEmpty() && !digits.startsWith(u'+') && !digits.startsWith(u'-');
+        const qulonglong number = ok ? digits.toULongLong(&ok) : 0;
+        if (!ok || number > 0xFFFFFFFFULL) {
+            Refuse(QStringLiteral("源 AS"), "'" + word.toStdString() + "' is not an AS number");
+        }
+        ases.push_back(static_cast<std::uint32_t>(number));
+    }
+    return ases;
+}
+
+} // namespace
+
+prefixes::RouteListRequest RouteListRequestFromChoices(const platform::RouteListChoices &choices) {
+    prefixes::RouteListRequest request;
+    if (choices.sources.isEmpty()) Refuse(QStringLiteral("数据文件"), "no data file was added");
+    request.from = Paths(choices.sources);
+    request.excludes = Paths(choices.excludes);
+    request.since = QFile::encodeName(choices.since).toStdString();
+
+    prefixes::ScriptTarget &target = request.target;
+    target.families = {choices.family != QLatin1String("ipv6"), choices.family != QLatin1String("ipv4")};
+    target.form = choices.form == QLatin1String("address-list") ? ListForm::AddressList : ListForm::Route;
+    target.tag = choices.comment.toStdString();
+    if (target.form == ListForm::Route) {
+        target.gateway = choices.gateway.toStdString();
+        target.routingTable = choices.routingTable.toStdString();
+        if (target.gateway.empty()) Refuse(QStringLiteral("网关"), "a route needs a gateway");
+        if (auto problem = prefixes::RouteGatewayProblem(target.gateway, target.families)) {
+            Refuse(QStringLiteral("网关"), *problem);
+        }
+    } else {
+        target.list = choices.list.toStdString();
+        if (target.list.empty()) Refuse(QStringLiteral("列表名"), "the list name is empty");
+    }
+    // An empty tag would make the script remove every entry without a
+    // comment: the admin's own.
+    if (target.tag.empty()) Refuse(QStringLiteral("标记"), "the comment tag is empty");
+
+    request.selection.countries = CountryCodes(choices.countries);
+    for (const QString &status : Words(choices.status)) request.selection.statuses.push_back(status.toStdString());
+    if (request.selection.statuses.empty()) Refuse(QStringLiteral("状态"), "no record status is chosen");
+    request.selection.families = target.families;
+    request.originAs = OriginAses(choices.originAs);
+    return request;
+}
+
+} // namespace quendrel
