@@ -143,25 +143,22 @@ int UsageError(const std::string &problem) {
 }
 
 // The one place the result leaves the program. Everything has been read and
-// checked before `render` starts, so bad input never leaves a partial result;
-// standard output ("-o -" too) takes the text in pieces, so that a large list
-// never sits in memory twice; a file takes it whole, through the writer that
-// replaces it at once.
+// checked before `render` starts, so bad input never leaves a partial result.
+// The text goes out in pieces, to standard output ("-o -" too) or to the file
+// that takes its place whole only once all of it is written, so that a large
+// list never sits in memory and a failure in the middle keeps the old file.
 bool WriteResult(const PrefixesOptions &options, const std::function<void(const TextSink &)> &render) {
-    if (!Given(options, "--output") || options.output == kStandardOutputName) {
-        struct OutputFailed {};
-        try {
-            render([](std::string_view piece) {
-                if (!WriteStandardOutput(piece)) throw OutputFailed{};
-            });
-        } catch (const OutputFailed &) {
-            return false;
-        }
-        return true;
+    OutputFile output(Given(options, "--output") ? options.output : std::string(kStandardOutputName));
+    if (!output.Open()) return false;
+    struct OutputFailed {};
+    try {
+        render([&output](std::string_view piece) {
+            if (!output.Append(piece)) throw OutputFailed{};
+        });
+    } catch (const OutputFailed &) {
+        return false;
     }
-    std::string bytes;
-    render([&bytes](std::string_view piece) { bytes += piece; });
-    return WriteOutputFile(options.output, bytes) == kExitSuccess;
+    return output.Commit();
 }
 
 int RunPrefixes(const PrefixesOptions &options) {

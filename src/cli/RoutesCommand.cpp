@@ -42,10 +42,11 @@ struct RoutesOptions {
 
     // The encoding asked for; without one, UTF-8 for a terminal, whose
     // reader would see code page 936 bytes as garbage, and the window's code
-    // page 936 for a file or a pipe.
+    // page 936 for a file or a pipe. "-o -" is standard output like no -o.
     ScriptEncoding Encoding() const {
         if (*encodingOption) return *EncodingNamed(encoding);
-        const bool toTerminal = !*outputOption && ::isatty(STDOUT_FILENO) == 1;
+        const bool toStandardOutput = !*outputOption || output == kStandardOutputName;
+        const bool toTerminal = toStandardOutput && ::isatty(STDOUT_FILENO) == 1;
         return toTerminal ? ScriptEncoding::Utf8 : ScriptEncoding::Cp936;
     }
 };
