@@ -1,4 +1,4 @@
-#include "InputLines.h"
+#include "prefixes/InputLines.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,17 +13,22 @@ constexpr std::size_t kReadSize = 1 << 18;
 
 } // namespace
 
+std::string SourceDisplayName(const std::string &name, std::string (*quote)(std::string_view)) {
+    if (IsStandardInput(name)) return "standard input";
+    return quote != nullptr ? quote(name) : name;
+}
+
 LineSource::LineSource(std::string name, BuildProgress *progress)
-    : displayName_(name == "-" ? std::string("standard input") : name), progress_(progress),
+    : displayName_(SourceDisplayName(name)), progress_(progress),
       buffer_(new char[kReadSize + kMaxLineLength + 2]), capacity_(kReadSize + kMaxLineLength + 2) {
-    if (name == "-") {
+    if (IsStandardInput(name)) {
         fd_ = STDIN_FILENO;
         return;
     }
     do {
         fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) throw PrefixInputError("cannot read '" + name + "': " + std::strerror(errno));
+    if (fd_ < 0) throw BadInput("cannot read '" + name + "': " + std::strerror(errno));
     ownsFd_ = true;
 }
 
@@ -32,7 +37,7 @@ LineSource::~LineSource() {
 }
 
 void LineSource::Fail(std::string_view problem) const {
-    throw PrefixInputError(displayName_ + ":" + std::to_string(lineNumber_) + ": " + std::string(problem));
+    throw BadInput(displayName_ + ":" + std::to_string(lineNumber_) + ": " + std::string(problem));
 }
 
 // Moves the unread rest to the front and reads more after it; false at the end.
@@ -56,7 +61,7 @@ bool LineSource::Fill() {
             return false;
         }
         if (errno != EINTR) {
-            throw PrefixInputError("cannot read '" + displayName_ + "': " + std::strerror(errno));
+            throw BadInput("cannot read '" + displayName_ + "': " + std::strerror(errno));
         }
     }
 }

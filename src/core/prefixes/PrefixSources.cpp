@@ -1,7 +1,7 @@
-#include "PrefixSources.h"
+#include "prefixes/PrefixSources.h"
 
-#include "InputLines.h"
-#include "PlainList.h"
+#include "prefixes/InputLines.h"
+#include "prefixes/PlainList.h"
 
 #include <optional>
 
@@ -9,7 +9,9 @@ namespace quendrel::prefixes {
 
 namespace {
 
-std::string NameForMessages(const std::string &name) { return name == "-" ? "standard input" : "'" + name + "'"; }
+std::string InQuotes(std::string_view name) { return "'" + std::string(name) + "'"; }
+
+std::string NameForMessages(const std::string &name) { return SourceDisplayName(name, InQuotes); }
 
 } // namespace
 
@@ -29,7 +31,7 @@ SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &sele
                 decided = true;
                 if (LooksLikeRirLine(entry)) {
                     if (selection.countries.empty()) {
-                        throw CountryRequired(NameForMessages(name) +
+                        throw IncompleteRequest(NameForMessages(name) +
                                               " holds RIR statistics; choose the countries with --country");
                     }
                     rir.emplace(selection, set);

@@ -1,23 +1,16 @@
 #pragma once
 
-#include "AddressSet.h"
-#include "BuildProgress.h"
-#include "RirStatistics.h"
+#include "prefixes/AddressSet.h"
+#include "prefixes/BuildProgress.h"
+#include "prefixes/RirStatistics.h"
+#include "text/Refusals.h"
 
 #include <cstddef>
-#include <stdexcept>
 #include <string>
 
 // Reading whole sources, each a file or "-" for standard input, whose format
 // is recognised from its first line of data.
 namespace quendrel::prefixes {
-
-// An RIR statistics file was given but no country was chosen: the command
-// line is incomplete rather than the data wrong.
-class CountryRequired : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 struct SourceSummary {
     std::string name; // as the user gave it
@@ -27,7 +20,7 @@ struct SourceSummary {
 };
 
 // Adds the chosen addresses of an RIR statistics file or a plain list to
-// `set`. Raises PrefixInputError naming the source and line.
+// `set`. Raises BadInput naming the source and line.
 SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &selection, AddressSet &set,
                                BuildProgress *progress = nullptr);
 
