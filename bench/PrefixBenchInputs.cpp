@@ -55,12 +55,11 @@ void Rir(std::uint64_t count, std::mt19937_64 &random, bool rangesOnly) {
                                              "LA", "MN", "BT", "MV", "FJ", "PG", "WS", "TO", "VU", "SB",
                                              "NC", "PF", "GU", "AS", "MP", "FM", "PW", "MH", "KI", "NR"};
     static const std::uint64_t kOddCounts[] = {768, 1280, 1536, 2560, 3072, 5120, 6144, 10240, 12288, 24576};
-    if (!rangesOnly) {
-        std::printf("2|apnic|20261211|%llu|19830613|20261210|+1000\n", static_cast<unsigned long long>(count));
-        std::printf("apnic|*|asn|*|%llu|summary\n", static_cast<unsigned long long>(count / 8));
-        std::printf("apnic|*|ipv4|*|%llu|summary\n", static_cast<unsigned long long>(count * 5 / 8));
-        std::printf("apnic|*|ipv6|*|%llu|summary\n", static_cast<unsigned long long>(count / 4));
-    }
+    // The records are laid out first: the version and summary lines before
+    // them state their counts, which the reader checks.
+    std::string records;
+    unsigned long long asns = 0, ipv4s = 0, ipv6s = 0;
+    char line[128];
     std::uint64_t ipv4 = 0x01000000;          // 1.0.0.0
     std::uint64_t ipv6 = 0x24000000ull << 32; // 2400::, the top 64 bits
     std::uint32_t asn = 131072;
@@ -77,9 +76,11 @@ void Rir(std::uint64_t count, std::mt19937_64 &random, bool rangesOnly) {
                 std::printf("%s-%s\n", Ipv4(static_cast<std::uint32_t>(ipv4)).c_str(),
                             Ipv4(static_cast<std::uint32_t>(ipv4 + addresses - 1)).c_str());
             } else {
-                std::printf("apnic|%s|ipv4|%s|%llu|20110414|%s\n", country,
-                            Ipv4(static_cast<std::uint32_t>(ipv4)).c_str(),
-                            static_cast<unsigned long long>(addresses), status);
+                std::snprintf(line, sizeof line, "apnic|%s|ipv4|%s|%llu|20110414|%s\n", country,
+                              Ipv4(static_cast<std::uint32_t>(ipv4)).c_str(),
+                              static_cast<unsigned long long>(addresses), status);
+                records += line;
+                ++ipv4s;
             }
             ipv4 += addresses;
         } else if (kind < 7) {
@@ -87,15 +88,25 @@ void Rir(std::uint64_t count, std::mt19937_64 &random, bool rangesOnly) {
             ipv6 += std::uint64_t{1} << (64 - length);
             ipv6 &= ~((std::uint64_t{1} << (64 - length)) - 1);
             if (!rangesOnly) {
-                std::printf("apnic|%s|ipv6|%x:%x:%x:%x::|%d|20110414|%s\n", country,
-                            static_cast<unsigned>(ipv6 >> 48), static_cast<unsigned>((ipv6 >> 32) & 0xFFFF),
-                            static_cast<unsigned>((ipv6 >> 16) & 0xFFFF), static_cast<unsigned>(ipv6 & 0xFFFF),
-                            length, status);
+                std::snprintf(line, sizeof line, "apnic|%s|ipv6|%x:%x:%x:%x::|%d|20110414|%s\n", country,
+                              static_cast<unsigned>(ipv6 >> 48), static_cast<unsigned>((ipv6 >> 32) & 0xFFFF),
+                              static_cast<unsigned>((ipv6 >> 16) & 0xFFFF), static_cast<unsigned>(ipv6 & 0xFFFF),
+                              length, status);
+                records += line;
+                ++ipv6s;
             }
         } else if (!rangesOnly) {
-            std::printf("apnic|%s|asn|%u|1|20110414|%s\n", country, asn++, status);
+            std::snprintf(line, sizeof line, "apnic|%s|asn|%u|1|20110414|%s\n", country, asn++, status);
+            records += line;
+            ++asns;
         }
     }
+    if (rangesOnly) return;
+    std::printf("2|apnic|20261211|%llu|19830613|20261210|+1000\n", asns + ipv4s + ipv6s);
+    std::printf("apnic|*|asn|*|%llu|summary\n", asns);
+    std::printf("apnic|*|ipv4|*|%llu|summary\n", ipv4s);
+    std::printf("apnic|*|ipv6|*|%llu|summary\n", ipv6s);
+    std::fwrite(records.data(), 1, records.size(), stdout);
 }
 
 } // namespace

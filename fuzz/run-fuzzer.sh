@@ -1,30 +1,36 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer target with clang in its own tree and runs it.
+# Builds one libFuzzer target with clang in its own tree and runs it.
 #
-#   run-fuzzer.sh TREE WORK_CORPUS fresh|keep [libFuzzer options...]
+#   run-fuzzer.sh TARGET TREE WORK_CORPUS fresh|keep [libFuzzer options...]
 #
-# The committed seeds (fuzz/corpus) are copied into WORK_CORPUS, where the
-# fuzzer also keeps what it finds; "fresh" empties it first so that a run
-# with a fixed -seed is repeatable, "keep" lets long runs build on each
-# other. A finding is saved under TREE as crash-*, leak-* or timeout-*, and
-# the script then exits non-zero.
+# TARGET is conversion_and_builders (the figures and the command builders)
+# or prefix_readers (RIR statistics and plain lists). Its committed seeds
+# are copied into WORK_CORPUS, where the fuzzer also keeps what it finds;
+# "fresh" empties it first so that a run with a fixed -seed is repeatable,
+# "keep" lets long runs build on each other. A finding is saved under TREE
+# as crash-*, leak-*, oom-* or timeout-*, and the script then exits non-zero.
 set -euo pipefail
 
-if (($# < 3)) || [[ $3 != fresh && $3 != keep ]]; then
-  echo "usage: $0 TREE WORK_CORPUS fresh|keep [libFuzzer options...]" >&2
+if (($# < 4)) || [[ $4 != fresh && $4 != keep ]]; then
+  echo "usage: $0 conversion_and_builders|prefix_readers TREE WORK_CORPUS fresh|keep [libFuzzer options...]" >&2
   exit 2
 fi
 here=$(cd "$(dirname "$0")" && pwd)
-tree=$1 work=$2 mode=$3
-shift 3
+case $1 in
+  conversion_and_builders) program=quendrel_fuzz seeds=$here/corpus dict=$here/figures.dict ;;
+  prefix_readers) program=prefix_readers_fuzz seeds=$here/corpus-prefix-readers dict=$here/prefix-readers.dict ;;
+  *) echo "$0: unknown target '$1'" >&2; exit 2 ;;
+esac
+tree=$2 work=$3 mode=$4
+shift 4
 
 cmake -S "$here/target" -B "$tree" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$tree" -j 2
+cmake --build "$tree" -j 2 --target "$program"
 
 if [[ $mode == fresh ]]; then rm -rf "$work"; fi
 mkdir -p "$work"
-for seed in "$here"/corpus/*; do
+for seed in "$seeds"/*; do
   [[ -e $work/${seed##*/} ]] || cp "$seed" "$work"/
 done
 
-exec "$tree/quendrel_fuzz" -artifact_prefix="$tree/" -dict="$here/figures.dict" -print_final_stats=1 "$@" "$work"
+exec "$tree/$program" -artifact_prefix="$tree/" -dict="$dict" -print_final_stats=1 "$@" "$work"

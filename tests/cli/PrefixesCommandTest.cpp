@@ -153,6 +153,12 @@ TEST_F(PrefixesCommandTest, RefusesBadDataWithItsPlaceAndWritesNothing) {
         {"apnic|CN|ipv4|255.255.255.0|257|20110414|allocated\n",
          "1: '255.255.255.0' and 257 addresses run past 255.255.255.255"},
         {"apnic|CN|ipv6|2001:db8::|129|20110414|allocated\n", "1: '129' is not an IPv6 prefix length (0 to 128)"},
+        // A download cut short, and a file whose line ends would make it one line.
+        {"2|apnic|20261211|2|19830613|20261210|+1000\napnic|CN|ipv4|1.0.0.0|256|20110414|allocated\n",
+         " incomplete or damaged: the version line declares 2 records, the file holds 1"},
+        {"apnic|CN|ipv4|1.0.0.0|256|20110414|allocated\rapnic|CN|ipv4|1.0.1.0|256|20110414|allocated\r",
+         "1: a CR inside the line: lines that end in CR alone (old Mac line ends) cannot be read; save the file with "
+         "LF or CR LF line ends"},
         // Checked even when its country is not chosen.
         {"apnic|JP|ipv6|2001:db8::1|32|20110414|allocated\n", "1: '2001:db8::1/32' has host bits set"},
     };

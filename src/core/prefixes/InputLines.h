@@ -17,7 +17,8 @@ inline constexpr std::string_view kStandardInputName = "-";
 inline bool IsStandardInput(std::string_view name) noexcept { return name == kStandardInputName; }
 
 // How messages and script headers name a source: "standard input" for "-",
-// otherwise `name` as `quote` writes it (as it stands, in quotes, ...).
+// otherwise `name` as `quote` writes it (in quotes, as a RouterOS string,
+// ...), or without `quote` as FileNameForMessage shows it.
 std::string SourceDisplayName(const std::string &name, std::string (*quote)(std::string_view) = nullptr);
 
 // No line of prefix data comes near this; a longer one is a binary file or a
@@ -25,7 +26,10 @@ std::string SourceDisplayName(const std::string &name, std::string (*quote)(std:
 inline constexpr std::size_t kMaxLineLength = 4096;
 
 // The lines of a file, or of standard input for "-", without their LF or
-// CR LF. Refuses a line with a NUL byte and one longer than kMaxLineLength.
+// CR LF, and without the UTF-8 byte-order mark some editors put first.
+// Refuses a line with a NUL byte, one longer than kMaxLineLength, and one
+// with any other CR in it: CR-only line ends would make the whole file one
+// line, and CR CR LF ones leave a CR in the last field of every line.
 class LineSource {
 public:
     // `progress`, when given, counts the bytes read and stops the reading
@@ -38,14 +42,19 @@ public:
     // The next line, or false at the end. The view lasts until the next call.
     bool Next(std::string_view &line);
     std::size_t LineNumber() const noexcept { return lineNumber_; }
-    // The name as the user gave it, for messages ("-" is "standard input").
+    // Whether the current line had its LF: false only for a last line that
+    // stops short of it.
+    bool LineEnded() const noexcept { return lineEnded_; }
+    // The name for messages: as the user gave it, through
+    // FileNameForMessage ("-" is "standard input").
     const std::string &DisplayName() const noexcept { return displayName_; }
     // Raises BadInput for the current line.
     [[noreturn]] void Fail(std::string_view problem) const;
 
 private:
     bool Fill();
-    [[noreturn]] void FailLongLine() const;
+    [[noreturn]] void FailLongLine(std::string_view seen) const;
+    [[noreturn]] void FailLoneCr() const;
 
     std::string displayName_;
     BuildProgress *progress_ = nullptr;
@@ -57,12 +66,18 @@ private:
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     std::size_t lineNumber_ = 0;
+    bool lineEnded_ = false;
 };
 
 // `text` in single quotes for a message: bytes that are not printable ASCII
 // as \xHH, and a long text cut short, so that a binary file's line cannot
 // garble the terminal.
 std::string QuotedForMessage(std::string_view text);
+
+// A file name as messages print it: bytes that would act on a terminal or
+// start a new line (C0 and C1 controls, DEL) and bytes that are not UTF-8 as
+// \xHH; everything else, non-ASCII names too, as it is. Not cut short.
+std::string FileNameForMessage(std::string_view name);
 
 // The text between blanks (spaces and tabs) at either end.
 std::string_view TrimBlanks(std::string_view text) noexcept;

@@ -1,6 +1,9 @@
 #include "prefixes/PlainList.h"
 
 #include "prefixes/InputLines.h"
+#include "prefixes/RirStatistics.h"
+
+#include <algorithm>
 
 #include <string>
 
@@ -44,17 +47,7 @@ void AddRange(std::string_view entry, std::size_t dash, const Families &families
     if (families.ipv6) set.ipv6.push_back({*first, *last});
 }
 
-} // namespace
-
-std::string_view PlainEntryText(std::string_view line) noexcept {
-    const auto comment = line.find_first_of("#;");
-    if (comment != std::string_view::npos) line = line.substr(0, comment);
-    return TrimBlanks(line);
-}
-
-void AddPlainEntry(std::string_view line, const Families &families, AddressSet &set) {
-    const std::string_view entry = PlainEntryText(line);
-    if (entry.empty()) return;
+void AddEntry(std::string_view entry, const Families &families, AddressSet &set) {
     if (const auto dash = entry.find('-'); dash != std::string_view::npos) {
         AddRange(entry, dash, families, set);
         return;
@@ -74,6 +67,64 @@ void AddPlainEntry(std::string_view line, const Families &families, AddressSet &
     const Ipv6Interval interval =
         slash == std::string_view::npos ? Ipv6Interval{*base, *base} : PrefixInterval(entry, *base, entry.substr(slash + 1));
     if (families.ipv6) set.ipv6.push_back(interval);
+}
+
+// Whether `text` alone would be an entry.
+bool IsEntry(std::string_view text) {
+    if (text.empty()) return false;
+    AddressSet ignored;
+    try {
+        AddEntry(text, Families{false, false}, ignored);
+    } catch (const BadLine &) {
+        return false;
+    }
+    return true;
+}
+
+// Why `entry`, which cannot be read, is no entry, when the plain reason
+// would mislead: it starts with an entry and goes on with text a plain list
+// has no place for ("10.0.0.0/8 | office"), or it is RIR statistics.
+void ExplainBadEntry(std::string_view entry) {
+    if (LooksLikeRirLine(entry)) {
+        throw BadLine(QuotedForMessage(entry) + " is a line of RIR statistics in a file read as a plain list (an "
+                                                "exclude list always is, another file when its first line of data is)");
+    }
+    const auto isEntryByte = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '.' || c == ':' ||
+               c == '/' || c == '-' || c == ' ' || c == '\t';
+    };
+    const auto foreign = static_cast<std::size_t>(std::ranges::find_if_not(entry, isEntryByte) - entry.begin());
+    for (const std::size_t end : {foreign, entry.find_first_of(" \t")}) {
+        if (end >= entry.size()) continue;
+        const std::string_view head = TrimBlanks(entry.substr(0, end));
+        const std::string_view rest = TrimBlanks(entry.substr(end));
+        // "A - B" and "A /24" are one entry written with blanks, not an entry and more.
+        if (rest.starts_with('-') || rest.starts_with('/')) continue;
+        if (IsEntry(head)) {
+            throw BadLine(QuotedForMessage(entry) + " is the entry " + QuotedForMessage(head) +
+                          " followed by other text; a plain list holds one address, prefix or range a line, and a "
+                          "comment starts with # or ;");
+        }
+    }
+}
+
+} // namespace
+
+std::string_view PlainEntryText(std::string_view line) noexcept {
+    const auto comment = line.find_first_of("#;");
+    if (comment != std::string_view::npos) line = line.substr(0, comment);
+    return TrimBlanks(line);
+}
+
+void AddPlainEntry(std::string_view line, const Families &families, AddressSet &set) {
+    const std::string_view entry = PlainEntryText(line);
+    if (entry.empty()) return;
+    try {
+        AddEntry(entry, families, set);
+    } catch (const BadLine &) {
+        ExplainBadEntry(entry);
+        throw;
+    }
 }
 
 } // namespace quendrel::prefixes

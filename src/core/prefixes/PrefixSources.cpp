@@ -9,7 +9,7 @@ namespace quendrel::prefixes {
 
 namespace {
 
-std::string InQuotes(std::string_view name) { return "'" + std::string(name) + "'"; }
+std::string InQuotes(std::string_view name) { return "'" + FileNameForMessage(name) + "'"; }
 
 std::string NameForMessages(const std::string &name) { return SourceDisplayName(name, InQuotes); }
 
@@ -38,6 +38,11 @@ SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &sele
                 }
             }
             if (rir) {
+                // The registries end every line; a last line without its
+                // line end is where a download stopped.
+                if (!source.LineEnded()) {
+                    throw BadLine("the file ends inside this line, before its line end: the download was cut short");
+                }
                 rir->AddLine(line);
             } else {
                 AddPlainEntry(line, selection.families, set);
@@ -47,6 +52,7 @@ SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &sele
         }
     }
     if (rir) {
+        if (const auto problem = rir->CountProblem()) throw BadInput(source.DisplayName() + ": " + *problem);
         summary.rir = true;
         summary.header = rir->Header();
         summary.recordsTaken = rir->RecordsTaken();

@@ -20,7 +20,8 @@ struct SourceSummary {
 };
 
 // Adds the chosen addresses of an RIR statistics file or a plain list to
-// `set`. Raises BadInput naming the source and line.
+// `set`. Raises BadInput naming the source and line, or for an RIR file cut
+// short or damaged, the source and the counts that disagree.
 SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &selection, AddressSet &set,
                                BuildProgress *progress = nullptr);
 

@@ -1,10 +1,8 @@
 #include "prefixes/RirStatistics.h"
 
 #include "prefixes/InputLines.h"
-#include "text/AsciiCase.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <string>
 
 namespace quendrel::prefixes {
@@ -13,96 +11,262 @@ namespace {
 
 constexpr std::size_t kMaxFields = 16;
 constexpr std::size_t kRecordFields = 7;
+constexpr std::size_t kSummaryFields = 6;
+constexpr std::size_t kVersionFields = 7;
 constexpr std::uint64_t kIpv4Space = std::uint64_t{1} << 32;
+constexpr std::uint64_t kAsnSpace = std::uint64_t{1} << 32;
 
+constexpr std::string_view kTypeNames[] = {"asn", "ipv4", "ipv6"};
+constexpr std::string_view kStatuses[] = {"allocated", "assigned", "available", "reserved"};
+constexpr std::string_view kRegistries[] = {"afrinic", "apnic", "arin", "iana", "lacnic", "ripencc"};
+
+bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+bool AllDigits(std::string_view text) noexcept { return !text.empty() && std::ranges::all_of(text, IsDigit); }
+
+// "2" or "2.3".
 bool IsVersion(std::string_view text) noexcept {
-    return !text.empty() && text.front() != '.' &&
-           std::ranges::all_of(text, [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+    const auto dot = text.find('.');
+    if (dot == std::string_view::npos) return AllDigits(text);
+    return AllDigits(text.substr(0, dot)) && AllDigits(text.substr(dot + 1));
+}
+
+bool IsLetters(std::string_view text) noexcept {
+    return !text.empty() && std::ranges::all_of(text, [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+}
+
+// A field that the format leaves open (the opaque-id and what follows it,
+// the version line's dates) still holds neither blanks nor control bytes: a
+// "# note" or a stray byte there is damage, not data.
+bool IsPlainField(std::string_view text) noexcept {
+    return std::ranges::none_of(text, [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte <= 0x20 || byte == 0x7F;
+    });
+}
+
+std::string Counted(std::uint64_t count, std::string_view thing) {
+    return std::to_string(count) + " " + std::string(thing) + (count == 1 ? "" : "s");
+}
+
+std::string Listed(const auto &names) {
+    std::string list;
+    for (const std::string_view name : names) list += (list.empty() ? "" : ", ") + std::string(name);
+    return list;
+}
+
+template <typename Names> bool OneOf(std::string_view text, const Names &names) noexcept {
+    return std::ranges::find(names, text) != std::ranges::end(names);
+}
+
+// A count in decimal, without a leading zero; small enough that no sum of
+// them overflows.
+std::optional<std::uint64_t> DecimalCount(std::string_view text) noexcept {
+    if (!AllDigits(text) || text.size() > 15 || (text.size() > 1 && text.front() == '0')) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    return value;
 }
 
 // A count of addresses: decimal, no leading zero, 1 to 2^32.
 std::uint64_t AddressCount(std::string_view text) {
-    std::uint64_t value = 0;
-    const bool digits = !text.empty() && text.size() <= 10 && text.front() != '0' &&
-                        std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
-    if (digits) {
-        for (const char c : text) value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
     if (text == "0") throw BadLine("the record counts zero addresses");
-    if (!digits || value > kIpv4Space) throw BadLine(QuotedForMessage(text) + " is not a count of IPv4 addresses");
-    return value;
+    const auto value = DecimalCount(text);
+    if (!value || *value > kIpv4Space) throw BadLine(QuotedForMessage(text) + " is not a count of IPv4 addresses");
+    return *value;
 }
 
-} // namespace
-
-bool LooksLikeRirLine(std::string_view line) noexcept { return line.find('|') != std::string_view::npos; }
-
-bool RirStatisticsReader::Chosen(std::string_view country, std::string_view status) const {
-    const auto sameCountry = [&](const std::string &chosen) {
-        return chosen.size() == country.size() &&
-               std::equal(chosen.begin(), chosen.end(), country.begin(),
-                          [](char a, char b) { return a == AsciiUpper(b); });
-    };
-    return std::ranges::any_of(selection_.countries, sameCountry) &&
-           std::ranges::find(selection_.statuses, status) != selection_.statuses.end();
+void CheckRegistry(std::string_view registry) {
+    if (!OneOf(registry, kRegistries)) {
+        throw BadLine(QuotedForMessage(registry) + " is not a registry (" + Listed(kRegistries) + ")");
+    }
 }
 
-void RirStatisticsReader::AddLine(std::string_view line) {
-    if (line.empty() || line.front() == '#' || TrimBlanks(line).empty()) return;
-    std::string_view fields[kMaxFields];
+std::size_t TypeOf(std::string_view type) {
+    const auto found = std::ranges::find(kTypeNames, type);
+    if (found == std::ranges::end(kTypeNames)) {
+        throw BadLine(QuotedForMessage(type) + " is not a record type (" + Listed(kTypeNames) + ")");
+    }
+    return static_cast<std::size_t>(found - std::ranges::begin(kTypeNames));
+}
+
+void CheckCountry(std::string_view country) {
+    const bool code = country.size() == 2 && std::ranges::all_of(country, [](char c) { return c >= 'A' && c <= 'Z'; });
+    if (!country.empty() && !code) {
+        throw BadLine(QuotedForMessage(country) + " is not a country code (two capital letters, or empty)");
+    }
+}
+
+void CheckDate(std::string_view date) {
+    if (!date.empty() && !(date.size() == 8 && AllDigits(date))) {
+        throw BadLine(QuotedForMessage(date) + " is not a date (YYYYMMDD, or empty)");
+    }
+}
+
+void CheckStatus(std::string_view status) {
+    if (!OneOf(status, kStatuses)) {
+        throw BadLine(QuotedForMessage(status) + " is not a record status (" + Listed(kStatuses) + ")");
+    }
+}
+
+void CheckAsns(std::string_view start, std::string_view value) {
+    const auto first = DecimalCount(start);
+    if (!first || *first >= kAsnSpace) throw BadLine(QuotedForMessage(start) + " is not an AS number");
+    const auto count = DecimalCount(value);
+    if (!count || *count == 0) throw BadLine(QuotedForMessage(value) + " is not a count of AS numbers");
+    if (*first + *count > kAsnSpace) {
+        throw BadLine("AS" + std::string(start) + " and " + std::string(value) + " AS numbers run past AS4294967295");
+    }
+}
+
+void CheckPlainFields(const std::string_view *fields, std::size_t from, std::size_t count) {
+    for (std::size_t i = from; i < count; ++i) {
+        if (!IsPlainField(fields[i])) {
+            throw BadLine("field " + std::to_string(i + 1) + ", " + QuotedForMessage(fields[i]) +
+                          ", holds a blank or a control byte");
+        }
+    }
+}
+
+// Splits `line` at its bars into `fields` (at most kMaxFields kept) and
+// returns how many there are.
+std::size_t SplitFields(std::string_view line, std::string_view *fields) noexcept {
     std::size_t count = 0;
     for (std::size_t start = 0;;) {
         const auto bar = line.find('|', start);
         const std::string_view field = line.substr(start, bar == std::string_view::npos ? bar : bar - start);
         if (count < kMaxFields) fields[count] = field;
         ++count;
-        if (bar == std::string_view::npos) break;
+        if (bar == std::string_view::npos) return count;
         start = bar + 1;
     }
+}
+
+} // namespace
+
+bool LooksLikeRirLine(std::string_view line) noexcept {
+    std::string_view fields[kMaxFields];
+    return SplitFields(line, fields) >= kSummaryFields && (IsVersion(fields[0]) || IsLetters(fields[0]));
+}
+
+bool RirStatisticsReader::Chosen(std::string_view country, std::string_view status) const {
+    return OneOf(country, selection_.countries) && OneOf(status, selection_.statuses);
+}
+
+// A comment may be indented: a line that holds nothing but a note cannot
+// stand for a record, and a record turned into a comment still shows in the
+// counts. A "#" after a record's fields is damage to its last field instead.
+void RirStatisticsReader::AddLine(std::string_view line) {
+    const std::string_view text = TrimBlanks(line);
+    if (text.empty() || text.front() == '#') return;
+    std::string_view fields[kMaxFields];
+    const std::size_t count = SplitFields(line, fields);
     const bool first = !seenData_;
     seenData_ = true;
     if (first && IsVersion(fields[0])) {
-        if (count < 4) throw BadLine("the version line has " + std::to_string(count) + " fields, not 7");
-        header_ = {true, std::string(fields[1]), std::string(fields[2]), std::string(fields[3])};
-        return;
+        AddVersion(fields, count);
+    } else if (count > 1 && fields[1] == "*") {
+        AddSummary(fields, count);
+    } else {
+        AddRecord(fields, count);
     }
-    if (count == 6 && fields[5] == "summary") return;
+}
+
+void RirStatisticsReader::AddVersion(const std::string_view *fields, std::size_t count) {
+    if (count != kVersionFields) {
+        throw BadLine("the version line has 7 fields (version|registry|serial|records|startdate|enddate|UTCoffset), "
+                      "this line has " + std::to_string(count));
+    }
+    if (!IsLetters(fields[1])) throw BadLine(QuotedForMessage(fields[1]) + " is not a registry's name");
+    if (!AllDigits(fields[2])) throw BadLine(QuotedForMessage(fields[2]) + " is not a serial number");
+    const auto records = DecimalCount(fields[3]);
+    if (!records) throw BadLine(QuotedForMessage(fields[3]) + " is not a count of records");
+    CheckPlainFields(fields, 4, count);
+    header_ = {true, std::string(fields[1]), std::string(fields[2]), std::string(fields[3])};
+    declaredRecords_ = *records;
+}
+
+void RirStatisticsReader::AddSummary(const std::string_view *fields, std::size_t count) {
+    if (count != kSummaryFields || fields[3] != "*" || fields[5] != "summary") {
+        throw BadLine("a summary line is registry|*|type|*|count|summary, this line is not");
+    }
+    CheckRegistry(fields[0]);
+    const std::size_t type = TypeOf(fields[2]);
+    const auto declared = DecimalCount(fields[4]);
+    if (!declared) throw BadLine(QuotedForMessage(fields[4]) + " is not a count of records");
+    if (declaredByType_[type]) throw BadLine("a second summary line for " + std::string(kTypeNames[type]));
+    declaredByType_[type] = *declared;
+}
+
+void RirStatisticsReader::AddRecord(const std::string_view *fields, std::size_t count) {
     if (count < kRecordFields || count > kMaxFields) {
         throw BadLine("a record has 7 fields (registry|cc|type|start|value|date|status), this line has " +
                       std::to_string(count));
     }
-    AddRecord(fields);
+    CheckRegistry(fields[0]);
+    const std::string_view country = fields[1];
+    CheckCountry(country);
+    const std::size_t type = TypeOf(fields[2]);
+    const std::string_view status = fields[6];
+    CheckDate(fields[5]);
+    CheckStatus(status);
+    CheckPlainFields(fields, kRecordFields, count);
+    const bool chosen = Chosen(country, status);
+    switch (type) {
+    case kAsn:
+        CheckAsns(fields[3], fields[4]);
+        break;
+    case kIpv4:
+        AddIpv4(fields[3], fields[4], chosen && selection_.families.ipv4);
+        break;
+    default:
+        AddIpv6(fields[3], fields[4], chosen && selection_.families.ipv6);
+        break;
+    }
+    ++readByType_[type];
 }
 
-void RirStatisticsReader::AddRecord(const std::string_view *fields) {
-    const std::string_view type = fields[2];
-    const std::string_view start = fields[3];
-    const std::string_view value = fields[4];
-    const bool chosen = Chosen(fields[1], fields[6]);
-    if (type == "ipv4") {
-        const auto first = ParseIpv4(start);
-        if (!first) throw BadLine(QuotedForMessage(start) + " is not an IPv4 address");
-        const std::uint64_t addresses = AddressCount(value);
-        if (*first + addresses > kIpv4Space) {
-            throw BadLine(QuotedForMessage(start) + " and " + std::string(value) + " addresses run past 255.255.255.255");
-        }
-        if (chosen && selection_.families.ipv4) {
-            set_.ipv4.push_back({*first, static_cast<std::uint32_t>(*first + addresses - 1)});
-            ++taken_;
-        }
-    } else if (type == "ipv6") {
-        const auto base = ParseIpv6(start);
-        if (!base) throw BadLine(QuotedForMessage(start) + " is not an IPv6 address");
-        const auto length = ParsePrefixLength(value, 128);
-        if (!length) throw BadLine(QuotedForMessage(value) + " is not an IPv6 prefix length (0 to 128)");
-        if (!HasNoHostBits(*base, *length)) {
-            throw BadLine(QuotedForMessage(std::string(start) + "/" + std::string(value)) + " has host bits set");
-        }
-        if (chosen && selection_.families.ipv6) {
-            set_.ipv6.push_back({*base, BlockLast(*base, *length)});
-            ++taken_;
+void RirStatisticsReader::AddIpv4(std::string_view start, std::string_view value, bool chosen) {
+    const auto first = ParseIpv4(start);
+    if (!first) throw BadLine(QuotedForMessage(start) + " is not an IPv4 address");
+    const std::uint64_t addresses = AddressCount(value);
+    if (*first + addresses > kIpv4Space) {
+        throw BadLine(QuotedForMessage(start) + " and " + std::string(value) + " addresses run past 255.255.255.255");
+    }
+    if (chosen) {
+        set_.ipv4.push_back({*first, static_cast<std::uint32_t>(*first + addresses - 1)});
+        ++taken_;
+    }
+}
+
+void RirStatisticsReader::AddIpv6(std::string_view start, std::string_view value, bool chosen) {
+    const auto base = ParseIpv6(start);
+    if (!base) throw BadLine(QuotedForMessage(start) + " is not an IPv6 address");
+    const auto length = ParsePrefixLength(value, 128);
+    if (!length) throw BadLine(QuotedForMessage(value) + " is not an IPv6 prefix length (0 to 128)");
+    if (!HasNoHostBits(*base, *length)) {
+        throw BadLine(QuotedForMessage(std::string(start) + "/" + std::string(value)) + " has host bits set");
+    }
+    if (chosen) {
+        set_.ipv6.push_back({*base, BlockLast(*base, *length)});
+        ++taken_;
+    }
+}
+
+std::optional<std::string> RirStatisticsReader::CountProblem() const {
+    std::uint64_t read = 0;
+    for (const std::uint64_t n : readByType_) read += n;
+    if (header_.present && read != declaredRecords_) {
+        return "incomplete or damaged: the version line declares " + Counted(declaredRecords_, "record") +
+               ", the file holds " + std::to_string(read);
+    }
+    for (std::size_t type = 0; type < kTypes; ++type) {
+        if (declaredByType_[type] && *declaredByType_[type] != readByType_[type]) {
+            return "incomplete or damaged: the " + std::string(kTypeNames[type]) + " summary line declares " +
+                   Counted(*declaredByType_[type], "record") + ", the file holds " +
+                   std::to_string(readByType_[type]);
         }
     }
+    return std::nullopt;
 }
 
 } // namespace quendrel::prefixes

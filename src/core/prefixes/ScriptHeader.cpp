@@ -34,9 +34,10 @@ std::string SourceLine(std::string_view role, const SourceSummary &source) {
     if (header.present) {
         line += " of " + QuoteRouterOsString(header.registry);
         if (AllDigits(header.serial)) line += ", serial " + header.serial;
-        if (AllDigits(header.records)) line += ", " + header.records + " records";
+        if (AllDigits(header.records)) line += ", " + header.records + (header.records == "1" ? " record" : " records");
     }
-    return line + ", " + std::to_string(source.recordsTaken) + " records taken";
+    return line + ", " + std::to_string(source.recordsTaken) + (source.recordsTaken == 1 ? " record" : " records") +
+           " taken";
 }
 
 // "12 blocks, 3072 addresses" for normalized `intervals`. The only count that
