@@ -8,6 +8,8 @@
 //                                    of 40 countries, counts not all powers of two
 //   prefix_bench_inputs ranges N     the ipv4 records of `rir N` as ranges A-B,
 //                                    the same addresses in a form iprange reads
+//   prefix_bench_inputs ipv6 N       N random IPv6 addresses in 2000::/3, each
+//                                    its own /128 block out
 
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +32,18 @@ void Prefixes(std::uint64_t count, std::mt19937_64 &random) {
         const std::uint32_t mask = length == 0 ? 0 : ~std::uint32_t{0} << (32 - length);
         const auto base = static_cast<std::uint32_t>(random()) & mask;
         std::printf("%s/%d\n", Ipv4(base).c_str(), length);
+    }
+}
+
+void Ipv6Addresses(std::uint64_t count, std::mt19937_64 &random) {
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t high = (random() >> 3) | (std::uint64_t{1} << 61); // 2000::/3
+        const std::uint64_t low = random();
+        std::printf("%x:%x:%x:%x:%x:%x:%x:%x\n", static_cast<unsigned>(high >> 48),
+                    static_cast<unsigned>((high >> 32) & 0xFFFF), static_cast<unsigned>((high >> 16) & 0xFFFF),
+                    static_cast<unsigned>(high & 0xFFFF), static_cast<unsigned>(low >> 48),
+                    static_cast<unsigned>((low >> 32) & 0xFFFF), static_cast<unsigned>((low >> 16) & 0xFFFF),
+                    static_cast<unsigned>(low & 0xFFFF));
     }
 }
 
@@ -99,7 +113,7 @@ void Rir(std::uint64_t count, std::mt19937_64 &random, bool rangesOnly) {
 
 int main(int argc, char **argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s prefixes|rir|ranges COUNT\n", argv[0]);
+        std::fprintf(stderr, "usage: %s prefixes|rir|ranges|ipv6 COUNT\n", argv[0]);
         return 2;
     }
     const std::uint64_t count = std::strtoull(argv[2], nullptr, 10);
@@ -108,6 +122,8 @@ int main(int argc, char **argv) {
         Prefixes(count, random);
     } else if (std::strcmp(argv[1], "rir") == 0 || std::strcmp(argv[1], "ranges") == 0) {
         Rir(count, random, std::strcmp(argv[1], "ranges") == 0);
+    } else if (std::strcmp(argv[1], "ipv6") == 0) {
+        Ipv6Addresses(count, random);
     } else {
         std::fprintf(stderr, "%s: unknown kind '%s'\n", argv[0], argv[1]);
         return 2;

@@ -6,7 +6,9 @@
 # Inputs are made on the spot by prefix_bench_inputs, the same bytes every
 # time: 10^4, 10^5 and 10^6 random IPv4 prefixes (/20 to /32), and an RIR
 # statistics file of 80,000 records (about APNIC's size) with the same ipv4
-# records as ranges A-B for iprange. Each command runs `runs` times under
+# records as ranges A-B for iprange; and 1,500,000 random IPv6 addresses for
+# an address list written to standard output and with -o FILE, whose peak
+# memory must be the same. Each command runs `runs` times under
 # child_usage; the tables give the medians of wall time, of processor time
 # (user + system, to the microsecond) and of peak resident memory (the
 # child's ru_maxrss from wait4).
@@ -122,4 +124,20 @@ for n in 10000 100000 1000000; do
     q = (q - q0) / n * 1e9; r = (r - r0) / n * 1e9
     printf "| %d lines | %.0f ns/line | %.0f ns/line | %.2f× | |\n", n, q, r, (r > 0 ? q / r : 0) }'
 done
+"$inputs" ipv6 1500000 >"$work/ipv6.txt"
+list6=("$cli" prefixes --from "$work/ipv6.txt" --family ipv6 --as address-list --list big)
+measure list6out "$work/q.out" "${list6[@]}"
+measure list6file "$work/ip.out" "${list6[@]}" -o "$work/list6.rsc"
+if ! cmp -s "$work/q.out" "$work/list6.rsc"; then
+  echo "prefixes: -o FILE and standard output differ on 1,500,000 IPv6 addresses" >&2
+  exit 1
+fi
+
+echo
+echo "| prefixes --as address-list, 1,500,000 random IPv6 addresses ($(wc -l <"$work/q.out") lines out), median of $runs | -o FILE | standard output | ratio | target |"
+echo "|---|---:|---:|---:|---|"
+row "peak memory" "$list6file_mem" "$list6out_mem" 1.1 MiB
+row "wall time (-o FILE includes its fsync)" "$list6file_wall" "$list6out_wall" "" s
+row "processor time" "$list6file_cpu" "$list6out_cpu" "" s
+rm -f "$work"/ipv6.txt "$work"/list6.rsc
 rm -f "$work"/prefixes-*.txt "$work"/rir.txt "$work"/ranges.txt "$work"/empty.txt "$work"/*.out

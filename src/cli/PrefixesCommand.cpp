@@ -146,34 +146,34 @@ std::optional<std::string> UsageProblem(const PrefixesOptions &options) {
 
 int UsageError(const std::string &problem) { return ReportUsageError(problem, std::string(kCliName) + " prefixes"); }
 
-// The one place the result leaves the program. Everything has been read and
-// checked before `render` starts, so bad input never leaves a partial result;
-// standard output ("-o -" too) takes the text in pieces, so that a large list
-// never sits in memory twice; a file takes it whole, through the writer that
-// replaces it at once.
-bool WriteResult(const PrefixesOptions &options, const std::function<void(const TextSink &)> &render) {
-    if (!Given(options, "--output") || options.output == kStandardOutputName) {
-        struct OutputFailed {};
-        try {
-            render([](std::string_view piece) {
-                if (!WriteStandardOutput(piece)) throw OutputFailed{};
-            });
-        } catch (const OutputFailed &) {
-            return false;
-        }
-        return true;
+// Where the results leave the program. Everything has been read and checked
+// before `render` starts, so bad input never leaves a partial result. The
+// text goes out in pieces, to standard output ("-o -" too) or to the file
+// that takes its place whole only once all of it is written, so that a large
+// list never sits in memory and a failure in the middle keeps the old file.
+bool WriteInPieces(const std::string &path, const std::function<void(const TextSink &)> &render) {
+    OutputFile output(path);
+    if (!output.Open()) return false;
+    struct OutputFailed {};
+    try {
+        render([&output](std::string_view piece) {
+            if (!output.Append(piece)) throw OutputFailed{};
+        });
+    } catch (const OutputFailed &) {
+        return false;
     }
-    std::string bytes;
-    render([&bytes](std::string_view piece) { bytes += piece; });
-    return WriteOutputFile(options.output, bytes) == kExitSuccess;
+    return output.Commit();
+}
+
+bool WriteResult(const PrefixesOptions &options, const PreparedRouteList &list) {
+    return WriteInPieces(Given(options, "--output") ? options.output : std::string(kStandardOutputName),
+                         [&list](const TextSink &sink) { list.Write(sink); });
 }
 
 // The blocks the router will hold, for the next run's --since. Written only
 // once the script is, so that it never stands for a script that was not made.
 bool WriteBlocks(const PrefixesOptions &options, const PreparedRouteList &list) {
-    std::string bytes;
-    list.WriteBlocks([&bytes](std::string_view piece) { bytes += piece; });
-    return WriteOutputFile(options.saveBlocks, bytes) == kExitSuccess;
+    return WriteInPieces(options.saveBlocks, [&list](const TextSink &sink) { list.WriteBlocks(sink); });
 }
 
 int RunPrefixes(const PrefixesOptions &options) {
@@ -207,7 +207,7 @@ int RunPrefixes(const PrefixesOptions &options) {
         ReportError(problem.what());
         return kExitFailure;
     }
-    if (!WriteResult(options, [&list](const TextSink &sink) { list->Write(sink); })) return kExitFailure;
+    if (!WriteResult(options, *list)) return kExitFailure;
     if (Given(options, "--save-blocks") && !WriteBlocks(options, *list)) {
         ReportError("the script was written, but not its block list: do not import it, or the next delta "
                     "starts from the wrong blocks");

@@ -43,10 +43,11 @@ struct RoutesOptions {
 
     // The encoding asked for; without one, UTF-8 for a terminal, whose
     // reader would see code page 936 bytes as garbage, and the window's code
-    // page 936 for a file or a pipe.
+    // page 936 for a file or a pipe. "-o -" is standard output like no -o.
     ScriptEncoding Encoding() const {
         if (Given("--encoding")) return *EncodingNamed(encoding);
-        const bool toTerminal = !Given("--output") && ::isatty(STDOUT_FILENO) == 1;
+        const bool toStandardOutput = !Given("--output") || output == kStandardOutputName;
+        const bool toTerminal = toStandardOutput && ::isatty(STDOUT_FILENO) == 1;
         return toTerminal ? ScriptEncoding::Utf8 : ScriptEncoding::Cp936;
     }
 };

@@ -1,5 +1,6 @@
-// `routes` on a terminal: without --encoding a reader sees UTF-8, not code
-// page 936 bytes; -o FILE and an explicit --encoding are kept as they are.
+// `routes` on a terminal, "-o -" too: without --encoding a reader sees UTF-8,
+// not code page 936 bytes; -o FILE and an explicit --encoding are kept as
+// they are.
 // The terminal is a pseudo-terminal in raw mode, so that what arrives is
 // exactly what the program wrote (no LF turned into CR LF).
 
@@ -70,6 +71,7 @@ TEST(TerminalOutput, RoutesShowUtf8UnlessAnEncodingIsGiven) {
     } cases[] = {
         {{"routes", "--gateway", "ether1"}, Cp936ToUtf8(v7Script)},
         {{"routes", "--syntax", "legacy"}, Cp936ToUtf8(RouteScript())},
+        {{"routes", "-o", "-", "--syntax", "legacy"}, Cp936ToUtf8(RouteScript())},
         {{"routes", "--encoding", "cp936", "--gateway", "ether1"}, v7Script},
         {{"routes", "--encoding=utf-8", "--syntax=legacy"}, Cp936ToUtf8(RouteScript())},
     };

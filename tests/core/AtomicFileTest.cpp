@@ -1,5 +1,6 @@
-// The file writer over each kind of thing that can stand at the path: what
-// it writes, what it leaves there, and what it says when it cannot.
+// The file writer over each kind of thing that can stand at the path, with
+// either kind of temporary file: what it writes, what it leaves there, and
+// what it says when it cannot; the longest names; a write given up.
 
 #include "io/AtomicFile.h"
 #include "DeviceNodes.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -17,10 +19,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -202,21 +207,45 @@ std::vector<Standing> Standings() {
     };
 }
 
-class AtomicFileTest : public ::testing::TestWithParam<Standing> {
+using Temporary = AtomicFileWriter::Temporary;
+
+std::string TemporaryName(Temporary temporary) {
+    return temporary == Temporary::Named ? "Named" : "UnnamedWhereSupported";
+}
+
+// The text in pieces of 64 KiB, as a list is streamed; the first failure is
+// what the writer answers from then on.
+WriteOutcome WriteInPieces(const std::string &path, std::string_view content, Temporary temporary) {
+    constexpr std::size_t kPiece = 1 << 16;
+    AtomicFileWriter writer(temporary);
+    WriteOutcome outcome = writer.Open(path);
+    for (std::size_t at = 0; outcome.ok && at < content.size(); at += kPiece) {
+        outcome = writer.Append(content.substr(at, kPiece));
+    }
+    if (outcome.ok) outcome = writer.Commit();
+    const WriteOutcome again = writer.Commit();
+    EXPECT_FALSE(again.ok) << "a second Commit succeeded";
+    if (!outcome.ok) {
+        EXPECT_EQ(again.reason, outcome.reason) << "a later call forgot the failure";
+    }
+    return outcome;
+}
+
+class AtomicFileTest : public ::testing::TestWithParam<std::tuple<Standing, Temporary>> {
 protected:
     TemporaryDirectory directory_{"writer"};
     const fs::path &dir_ = directory_.Path();
 };
 
 TEST_P(AtomicFileTest, WritesWhatStandsAtThePathTheWayItShould) {
-    const Standing &row = GetParam();
+    const auto &[row, temporary] = GetParam();
     if (const auto refused = row.setUp(dir_)) GTEST_SKIP() << *refused;
     std::optional<FifoReader> reader;
     std::error_code loop;
     if (fs::is_fifo(dir_ / "out", loop)) reader.emplace(dir_ / "out", row.readerLeavesEarly);
     const std::string content = NewContent();
 
-    const WriteOutcome outcome = WriteFileAtomically((dir_ / "out").string(), content);
+    const WriteOutcome outcome = WriteInPieces((dir_ / "out").string(), content, temporary);
 
     EXPECT_EQ(outcome.ok, row.reason.empty());
     EXPECT_EQ(outcome.reason, row.reason);
@@ -243,7 +272,60 @@ TEST_P(AtomicFileTest, WritesWhatStandsAtThePathTheWayItShould) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(WhatStandsAtThePath, AtomicFileTest, ::testing::ValuesIn(Standings()),
-                         [](const ::testing::TestParamInfo<Standing> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(WhatStandsAtThePath, AtomicFileTest,
+                         ::testing::Combine(::testing::ValuesIn(Standings()),
+                                            ::testing::Values(Temporary::UnnamedWhereSupported, Temporary::Named)),
+                         [](const auto &info) {
+                             return std::get<0>(info.param).name + "_" + TemporaryName(std::get<1>(info.param));
+                         });
+
+const Temporary kBothTemporaries[] = {Temporary::UnnamedWhereSupported, Temporary::Named};
+
+// The temporary file's name does not grow with the target's: the longest name
+// the file system takes is made and then replaced, and one byte more is the
+// file system's own refusal.
+TEST(AtomicFileWriter, TakesEveryNameTheFileSystemTakes) {
+    for (const Temporary temporary : kBothTemporaries) {
+        SCOPED_TRACE(TemporaryName(temporary));
+        TemporaryDirectory directory("writer-names");
+        const long longest = ::pathconf(directory.Path().c_str(), _PC_NAME_MAX);
+        ASSERT_GT(longest, 0);
+        const fs::path path = directory.Path() / std::string(static_cast<std::size_t>(longest), 'n');
+        for (const std::string content : {"made\n", "replaced\n"}) {
+            const WriteOutcome outcome = WriteInPieces(path.string(), content, temporary);
+            EXPECT_TRUE(outcome.ok) << outcome.reason;
+            EXPECT_EQ(ReadFile(path), content);
+        }
+        const std::string tooLong(static_cast<std::size_t>(longest) + 1, 'n');
+        EXPECT_EQ(WriteInPieces((directory.Path() / tooLong).string(), "x", temporary).reason, "File name too long");
+        EXPECT_EQ(Entries(directory.Path()), std::set<std::string>{path.filename().string()});
+    }
+}
+
+// A write given up half-way, as when the text turns out bad while it is
+// made: the old file stays, nothing else, and the signals are handled as
+// before.
+TEST(AtomicFileWriter, GivenUpHalfWayKeepsTheOldFile) {
+    struct sigaction before {};
+    ::sigaction(SIGINT, nullptr, &before);
+    for (const Temporary temporary : kBothTemporaries) {
+        SCOPED_TRACE(TemporaryName(temporary));
+        TemporaryDirectory directory("writer-given-up");
+        const fs::path path = directory.Path() / "out";
+        WriteFile(path, kEarlier);
+        {
+            AtomicFileWriter writer(temporary);
+            ASSERT_TRUE(writer.Open(path.string()).ok);
+            ASSERT_TRUE(writer.Append(NewContent()).ok);
+            // The named file is there while it is written, the unnamed one is not.
+            EXPECT_EQ(Entries(directory.Path()).size(), writer.HoldsUnnamedFile() ? 1U : 2U);
+        }
+        EXPECT_EQ(Entries(directory.Path()), std::set<std::string>{"out"});
+        EXPECT_EQ(ReadFile(path), kEarlier);
+    }
+    struct sigaction after {};
+    ::sigaction(SIGINT, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler) << "the writer's signal handler was left in place";
+}
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "io/AtomicFile.h"
 
-#include <atomic>
+#include "io/ReplacementFile.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -18,8 +19,6 @@ namespace {
 
 // The kernel gives up after this many links in one lookup; so does FollowLinks.
 constexpr int kMaxLinksFollowed = 40;
-
-WriteOutcome Failure(int error) { return {false, std::strerror(error)}; }
 
 WriteOutcome Success() { return {true, {}}; }
 
@@ -74,25 +73,6 @@ private:
     bool wasPending_ = false;
 };
 
-// Writes into what is already there, as `>` in a shell does to a device or a
-// FIFO: no creation, no truncation, no rename. Opening a FIFO waits for its
-// reader.
-WriteOutcome WriteDirectly(const std::string &path, std::string_view bytes) {
-    const HeldSigpipe held;
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return Failure(errno);
-    int error = 0;
-    bool ok = WriteAll(fd, bytes, error);
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    return ok ? Success() : Failure(error);
-}
-
 int ReadLink(const std::string &path, std::string &target) {
     std::vector<char> buffer(256);
     for (;;) {
@@ -136,117 +116,102 @@ int FollowLinks(const std::string &path, Destination &destination) {
     }
 }
 
-// Opens a new temporary file beside `path`, created by us alone (O_EXCL), with
-// the usual 0666 & ~umask mode so the renamed file looks like any other.
-int CreateTemporary(const std::string &path, std::string &temporaryPath, int &error) {
-    static std::atomic<unsigned> counter{0};
-    const std::string directory = DirectoryOf(path);
-    const std::string base = path.substr(directory.size());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporaryPath = directory + "." + base + "." + std::to_string(::getpid()) + "." +
-                        std::to_string(counter++) + ".tmp";
-        const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return fd;
-        if (errno != EEXIST) break;
-    }
-    error = errno;
-    return -1;
-}
-
-// Gives the new file the replaced one's owner, group and permission bits.
-// Owner and group are set as far as the process may; being refused is no
-// error, the way `cp -p` treats it.
-bool TakeOverOwnerAndMode(int fd, const struct stat &replaced, int &error) {
-    struct stat created {};
-    if (::fstat(fd, &created) != 0) {
-        error = errno;
-        return false;
-    }
-    if (created.st_uid != replaced.st_uid || created.st_gid != replaced.st_gid) {
-        if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
-            // A group the process belongs to may still be set without the owner.
-            if (errno != EPERM ||
-                (::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0 && errno != EPERM)) {
-                error = errno;
-                return false;
-            }
-        }
-    }
-    // After the owner, whose change clears the set-user-ID and set-group-ID bits.
-    if (::fchmod(fd, replaced.st_mode & 07777) != 0) {
-        error = errno;
-        return false;
-    }
-    return true;
-}
-
-// Flushes the directory so that the rename itself survives a crash. When the
-// directory cannot be opened for reading, or its file system cannot flush a
-// directory (EINVAL), the file is in place all the same and that is success.
-bool SyncDirectory(const std::string &directory, int &error) {
-    const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return true;
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
-    if (!ok) error = errno;
-    ::close(fd);
-    return ok;
-}
-
-WriteOutcome ReplaceAtomically(const Destination &destination, std::string_view bytes) {
-    std::string temporaryPath;
-    int error = 0;
-    const int fd = CreateTemporary(destination.path, temporaryPath, error);
-    if (fd < 0) return Failure(error);
-
-    bool ok = (!destination.existing || TakeOverOwnerAndMode(fd, *destination.existing, error)) &&
-              WriteAll(fd, bytes, error);
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::rename(temporaryPath.c_str(), destination.path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(temporaryPath.c_str());
-        return Failure(error);
-    }
-    return SyncDirectory(DirectoryOf(destination.path), error) ? Success() : Failure(error);
-}
-
-// A directory is refused and anything but a regular file is written in place;
-// nullopt leaves a regular file to be replaced.
-std::optional<WriteOutcome> WriteUnlessRegular(const std::string &path, const struct stat &status,
-                                               std::string_view bytes) {
-    if (S_ISDIR(status.st_mode)) return Failure(EISDIR);
-    if (!S_ISREG(status.st_mode)) return WriteDirectly(path, bytes);
-    return std::nullopt;
-}
-
 } // namespace
 
-WriteOutcome WriteFileAtomically(const std::string &path, std::string_view bytes) {
+AtomicFileWriter::AtomicFileWriter(Temporary temporary) noexcept : temporary_(temporary) {}
+
+AtomicFileWriter::~AtomicFileWriter() { GiveUp(); }
+
+void AtomicFileWriter::GiveUp() noexcept {
+    if (directFd_ >= 0) ::close(directFd_);
+    directFd_ = -1;
+    replacement_.reset();
+}
+
+WriteOutcome AtomicFileWriter::Fail(int error) {
+    GiveUp();
+    phase_ = Phase::Finished;
+    failure_ = std::strerror(error);
+    return {false, failure_};
+}
+
+// A call out of turn changes nothing; after a failure it repeats the failure.
+WriteOutcome AtomicFileWriter::NotWriting(int error) const {
+    return {false, failure_.empty() ? std::string(std::strerror(error)) : failure_};
+}
+
+bool AtomicFileWriter::HoldsUnnamedFile() const noexcept { return replacement_ && replacement_->IsUnnamed(); }
+
+WriteOutcome AtomicFileWriter::Open(const std::string &path) {
+    if (phase_ != Phase::Unopened) return NotWriting(EBUSY);
+    phase_ = Phase::Writing;
     // First through the kernel's eyes: it resolves links that name no file,
     // such as /dev/stdout's /proc/self/fd/1, straight to the open device or
     // pipe, which is then written where it is.
+    std::string writtenInPlace;
     struct stat followed {};
     if (::stat(path.c_str(), &followed) == 0) {
-        if (auto outcome = WriteUnlessRegular(path, followed, bytes)) return *outcome;
+        if (S_ISDIR(followed.st_mode)) return Fail(EISDIR);
+        if (!S_ISREG(followed.st_mode)) writtenInPlace = path;
     } else if (errno != ENOENT) {
-        return Failure(errno); // ELOOP for a loop of links among them
+        return Fail(errno); // ELOOP for a loop of links among them
     }
     Destination destination;
-    if (const int error = FollowLinks(path, destination)) return Failure(error);
-    // Looked at again by name: something else may have been put there meanwhile.
-    if (destination.existing) {
-        if (auto outcome = WriteUnlessRegular(destination.path, *destination.existing, bytes)) return *outcome;
+    if (writtenInPlace.empty()) {
+        if (const int error = FollowLinks(path, destination)) return Fail(error);
+        // Looked at again by name: something else may have been put there meanwhile.
+        if (destination.existing && S_ISDIR(destination.existing->st_mode)) return Fail(EISDIR);
+        if (destination.existing && !S_ISREG(destination.existing->st_mode)) writtenInPlace = destination.path;
     }
-    return ReplaceAtomically(destination, bytes);
+    if (!writtenInPlace.empty()) {
+        do {
+            directFd_ = ::open(writtenInPlace.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        } while (directFd_ < 0 && errno == EINTR);
+        return directFd_ >= 0 ? Success() : Fail(errno);
+    }
+    const std::string directory = DirectoryOf(destination.path);
+    name_ = destination.path.substr(directory.size());
+    int error = 0;
+    replacement_ = ReplacementFile::Create(directory, temporary_ == Temporary::UnnamedWhereSupported, error);
+    if (!replacement_) return Fail(error);
+    if (destination.existing) {
+        if (const int refused = replacement_->TakeOverOwnerAndMode(*destination.existing)) return Fail(refused);
+    }
+    return Success();
+}
+
+WriteOutcome AtomicFileWriter::Append(std::string_view bytes) {
+    if (phase_ != Phase::Writing) return NotWriting(EBADF);
+    int error = 0;
+    if (directFd_ >= 0) {
+        const HeldSigpipe held;
+        if (!WriteAll(directFd_, bytes, error)) return Fail(error);
+    } else if (!WriteAll(replacement_->Descriptor(), bytes, error)) {
+        return Fail(error);
+    }
+    return Success();
+}
+
+WriteOutcome AtomicFileWriter::Commit() {
+    if (phase_ != Phase::Writing) return NotWriting(EBADF);
+    if (directFd_ >= 0) {
+        const int fd = directFd_;
+        directFd_ = -1;
+        if (::close(fd) != 0) return Fail(errno);
+    } else if (const int error = replacement_->Publish(name_)) {
+        return Fail(error);
+    }
+    GiveUp();
+    phase_ = Phase::Finished;
+    return Success();
+}
+
+WriteOutcome WriteFileAtomically(const std::string &path, std::string_view bytes) {
+    AtomicFileWriter writer;
+    WriteOutcome outcome = writer.Open(path);
+    if (outcome.ok) outcome = writer.Append(bytes);
+    if (outcome.ok) outcome = writer.Commit();
+    return outcome;
 }
 
 } // namespace quendrel
