@@ -356,7 +356,7 @@ private:
             const std::uint16_t peer = record.U16("an entry's peer index");
             if (peer >= peerCount_) {
                 throw RecordProblem{"peer index " + std::to_string(peer) + " is not in the peer table (" +
-                                    std::to_string(peerCount_) + " peers)"};
+                                    std::to_string(peerCount_) + (peerCount_ == 1 ? " peer)" : " peers)")};
             }
             record.Take(addPath ? 8 : 4, addPath ? "an entry's time and path identifier" : "an entry's originated time");
             const std::uint16_t attributesSize = record.U16("an entry's attribute length");
