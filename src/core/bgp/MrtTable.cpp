@@ -231,23 +231,24 @@ private:
                                          std::to_string(offset_) + ": " + reason);
     }
 
-    // Whether `size` bytes from begin_ are in the buffer, reading more as needed.
+    // Whether `size` bytes from begin_ are in the buffer, reading more as
+    // needed. The buffer grows as data arrives, not as a length claims, so
+    // a damaged length never takes more memory than the data is worth.
     bool Ensure(std::size_t size) {
         if (end_ - begin_ >= size) return true;
-        if (size > capacity_ - begin_) {
-            if (size > capacity_) {
-                const std::size_t capacity = std::max(size, 2 * capacity_);
-                std::unique_ptr<unsigned char[]> larger(new unsigned char[capacity]);
-                std::memcpy(larger.get(), buffer_.get() + begin_, end_ - begin_);
-                buffer_ = std::move(larger);
-                capacity_ = capacity;
-            } else {
-                std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
-            }
+        if (begin_ > 0) {
+            std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
             end_ -= begin_;
             begin_ = 0;
         }
-        while (end_ - begin_ < size) {
+        while (end_ < size) {
+            if (end_ == capacity_) {
+                const std::size_t capacity = std::min(size, 2 * capacity_);
+                std::unique_ptr<unsigned char[]> larger(new unsigned char[capacity]);
+                std::memcpy(larger.get(), buffer_.get(), end_);
+                buffer_ = std::move(larger);
+                capacity_ = capacity;
+            }
             std::size_t got = 0;
             try {
                 got = bytes_.Read(reinterpret_cast<char *>(buffer_.get() + end_), capacity_ - end_);

@@ -43,6 +43,9 @@ ByteSource::ByteSource(const std::string &name, prefixes::BuildProgress *progres
     ownsFd_ = true;
 }
 
+ByteSource::ByteSource(int fd, std::string displayName)
+    : displayName_(std::move(displayName)), fd_(fd), input_(new unsigned char[kInputSize]) {}
+
 ByteSource::~ByteSource() {
     EndDecoder();
     if (ownsFd_) ::close(fd_);

@@ -40,6 +40,9 @@ public:
     // from the file (compressed, so that the total is the file's size) and
     // stops the reading with BuildCancelled once it is cancelled.
     explicit ByteSource(const std::string &name, prefixes::BuildProgress *progress = nullptr);
+    // The bytes of `fd` from where it stands, which the caller keeps open
+    // and closes; `displayName` names it in messages.
+    ByteSource(int fd, std::string displayName);
     ~ByteSource();
     ByteSource(const ByteSource &) = delete;
     ByteSource &operator=(const ByteSource &) = delete;
