@@ -13,10 +13,11 @@ namespace {
 
 std::string NameForMessages(const std::string &name) { return name == "-" ? "standard input" : "'" + name + "'"; }
 
-void RequireOrigins(const std::string &name, const bgp::AnnouncementPool &tables) {
-    if (tables.ChosenOrigins().empty()) {
+bgp::AnnouncementPool &RequireOrigins(const std::string &name, bgp::AnnouncementPool *tables) {
+    if (tables == nullptr || tables->ChosenOrigins().empty()) {
         throw OriginRequired(NameForMessages(name) + " holds a BGP routing table; choose the origin ASes with --origin-as");
     }
+    return *tables;
 }
 
 // Opened, with the first bytes of its data at hand to tell the format by.
@@ -33,14 +34,13 @@ std::unique_ptr<io::ByteSource> Open(const std::string &name, BuildProgress *pro
 } // namespace
 
 SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &selection, AddressSet &set,
-                               bgp::AnnouncementPool &tables, BuildProgress *progress) {
+                               BuildProgress *progress, bgp::AnnouncementPool *tables) {
     SourceSummary summary;
     summary.name = name;
     std::string_view head;
     auto bytes = Open(name, progress, head);
     if (bgp::LooksLikeMrt(head)) {
-        RequireOrigins(name, tables);
-        summary.table = bgp::ReadMrtTable(*bytes, tables);
+        summary.table = bgp::ReadMrtTable(*bytes, RequireOrigins(name, tables));
         return summary;
     }
     const io::Compression compression = bytes->Kind();
@@ -62,13 +62,13 @@ SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &sele
                     }
                     rir.emplace(selection, set);
                 } else if (bgp::LooksLikePfx2asLine(entry) || bgp::LooksLikePrefixAsnLine(entry)) {
-                    RequireOrigins(name, tables);
+                    bgp::AnnouncementPool &pool = RequireOrigins(name, tables);
                     const bool pfx2as = bgp::LooksLikePfx2asLine(entry);
-                    table.emplace(pfx2as ? bgp::TextTableKind::Pfx2as : bgp::TextTableKind::PrefixAsn, tables);
+                    table.emplace(pfx2as ? bgp::TextTableKind::Pfx2as : bgp::TextTableKind::PrefixAsn, pool);
                     summary.table.emplace();
                     summary.table->format = pfx2as ? "CAIDA pfx2as table" : "prefix-to-AS table";
                     summary.table->compression = compression;
-                    tables.BeginSource();
+                    pool.BeginSource();
                 }
             }
             if (rir) {
@@ -84,7 +84,7 @@ SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &sele
     }
     if (table) {
         summary.table->entries = table->Entries();
-        summary.table->prefixes = tables.EndSource();
+        summary.table->prefixes = tables->EndSource();
     }
     if (rir) {
         summary.rir = true;

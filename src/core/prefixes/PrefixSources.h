@@ -40,9 +40,10 @@ struct SourceSummary {
 // Adds the chosen addresses of an RIR statistics file or a plain list to
 // `set`, and pools the announcements of a BGP table in `tables`, which the
 // caller classifies once every table is read. Raises PrefixInputError naming
-// the source and line (or record), CountryRequired and OriginRequired.
+// the source and line (or record), CountryRequired, and OriginRequired for a
+// table when `tables` is null or has no chosen origin.
 SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &selection, AddressSet &set,
-                               bgp::AnnouncementPool &tables, BuildProgress *progress = nullptr);
+                               BuildProgress *progress = nullptr, bgp::AnnouncementPool *tables = nullptr);
 
 // Adds the addresses of a plain list to `set`.
 void ReadPlainList(const std::string &name, const Families &families, AddressSet &set,

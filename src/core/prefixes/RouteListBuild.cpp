@@ -56,7 +56,7 @@ AddressSet ReadSet(const std::vector<std::string> &names, const RirSelection &se
                    std::vector<SourceSummary> &summaries, BuildProgress *progress) {
     AddressSet set;
     bgp::AnnouncementPool tables(originAs);
-    for (const auto &name : names) summaries.push_back(ReadPrefixSource(name, selection, set, tables, progress));
+    for (const auto &name : names) summaries.push_back(ReadPrefixSource(name, selection, set, progress, &tables));
     tables.AddTakenTo(set, selection.families);
     Normalize(set);
     if (excluded.ipv4.empty() && excluded.ipv6.empty()) return set;
