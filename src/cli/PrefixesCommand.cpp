@@ -30,7 +30,9 @@ constexpr std::string_view kDefaultTag = "quendrel";
 struct PrefixesOptions {
     std::vector<std::string> from;
     std::vector<std::string> exclude;
-    std::vector<std::string> since;
+    std::string since;
+    std::string saveBlocks;
+    unsigned maxRemoved = 10;
     std::vector<std::string> countries;
     std::vector<std::string> statuses;
     std::vector<std::string> originAs;
@@ -106,6 +108,18 @@ const CLI::Validator kOriginAsValidator(
     },
     "", "AS number");
 
+// A whole percentage, written as the v7 figures are: digits only, no sign,
+// blank or leading zero.
+const CLI::Validator kPercentValidator(
+    [](std::string &text) {
+        const bool plain = !text.empty() && text.size() <= 3 &&
+                           std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; }) &&
+                           (text.size() == 1 || text[0] != '0');
+        if (!plain || std::stoi(text) > 100) return "'" + text + "' is not a whole percentage from 0 to 100";
+        return std::string();
+    },
+    "", "percent");
+
 Families FamiliesNamed(std::string_view name) { return {name != "ipv6", name != "ipv4"}; }
 
 ListForm FormNamed(std::string_view name) {
@@ -114,9 +128,39 @@ ListForm FormNamed(std::string_view name) {
     return ListForm::Cidr;
 }
 
+// Why "ADDR%INTERFACE" cannot be a next hop: a link-local address means
+// nothing without the interface it is reached through, and any other address
+// needs none.
+std::optional<std::string> LinkLocalProblem(const std::string &gateway) {
+    const auto percent = gateway.find('%');
+    const std::string address = gateway.substr(0, percent);
+    const std::string interface = gateway.substr(percent + 1);
+    const auto parsed = ParseIpv6(address);
+    if (!parsed) return "'" + address + "' is not an IPv6 address (ADDR%INTERFACE takes a link-local one)";
+    if ((*parsed >> 118) != 0x3FA) {
+        return "'" + address + "' is not a link-local address (fe80::/10); only those take %INTERFACE";
+    }
+    if (interface.empty()) return "the interface after '%' is empty";
+    // The whole gateway is written as a quoted string; a control character
+    // would be quoted faithfully but can name no interface.
+    if (std::ranges::any_of(interface, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+        return "the interface after '%' holds a control character";
+    }
+    return std::nullopt;
+}
+
 // Why `gateway` cannot carry the routes of `families`: the rules of
-// `routes --gateway`, and an IPv6 address besides, of the family routed.
+// `routes --gateway`, and an IPv6 address besides (link-local with its
+// interface), of the family routed.
 std::optional<std::string> RouteGatewayProblem(const std::string &gateway, Families families) {
+    if (gateway.find('%') != std::string::npos) {
+        if (auto problem = LinkLocalProblem(gateway)) return problem;
+        if (families.ipv4) {
+            return "the IPv6 gateway '" + gateway +
+                   "' cannot carry IPv4 routes; use --family ipv6 or an interface name";
+        }
+        return std::nullopt;
+    }
     const bool ipv6Address = ParseIpv6(gateway).has_value();
     if (gateway.find(':') != std::string::npos && !ipv6Address) return "'" + gateway + "' is not an IPv6 address";
     if (!ipv6Address) {
@@ -143,21 +187,38 @@ std::optional<std::string> UsageProblem(const PrefixesOptions &options) {
           only("--routing-table", form == ListForm::Route, "--as route"),
           only("--list", form == ListForm::AddressList, "--as address-list"),
           only("--comment", form != ListForm::Cidr, "--as route or --as address-list"),
-          only("--since", form != ListForm::Cidr, "--as route or --as address-list")}) {
+          only("--since", form != ListForm::Cidr, "--as route or --as address-list"),
+          only("--save-blocks", form != ListForm::Cidr, "--as route or --as address-list"),
+          only("--max-removed", Given(options, "--since"), "--since")}) {
         if (problem) return problem;
     }
     if (form == ListForm::Route) {
         if (!Given(options, "--gateway")) return "--gateway is required with --as route";
-        if (auto problem = RouteGatewayProblem(options.gateway, FamiliesNamed(options.family))) return problem;
-        if (Given(options, "--routing-table") && options.routingTable.empty()) return "the routing table is empty";
+        if (auto problem = RouteGatewayProblem(options.gateway, FamiliesNamed(options.family))) {
+            return "--gateway: " + *problem;
+        }
+        if (Given(options, "--routing-table") && options.routingTable.empty()) {
+            return "--routing-table: the table's name is empty";
+        }
     }
     if (form == ListForm::AddressList) {
         if (!Given(options, "--list")) return "--list is required with --as address-list";
-        if (options.list.empty()) return "the list name is empty";
+        if (options.list.empty()) return "--list: the list's name is empty";
     }
     // An empty tag would make `remove [find comment=""]` remove every entry
     // without a comment: the admin's own.
-    if (options.tag.empty()) return "the comment tag is empty";
+    if (options.tag.empty()) return "--comment: the tag is empty; it would match every entry without a comment";
+    // A delta that saved nothing would leave the next run to start from
+    // blocks the router no longer holds.
+    if (Given(options, "--since") && !Given(options, "--save-blocks")) {
+        return "--since needs --save-blocks, so that the next delta starts from the blocks this one leaves";
+    }
+    if (Given(options, "--save-blocks") && Given(options, "--output") && options.saveBlocks == options.output) {
+        return "--save-blocks: '" + options.saveBlocks + "' is also the script's -o file";
+    }
+    if (Given(options, "--save-blocks") && options.saveBlocks == kStandardOutputName) {
+        return "--save-blocks: the block list goes to a file, not to standard output";
+    }
     return std::nullopt;
 }
 
@@ -189,12 +250,21 @@ bool WriteResult(const PrefixesOptions &options, const std::function<void(const 
     return WriteOutputFile(options.output, bytes) == kExitSuccess;
 }
 
+// The blocks the router will hold, for the next run's --since. Written only
+// once the script is, so that it never stands for a script that was not made.
+bool WriteBlocks(const PrefixesOptions &options, const PreparedRouteList &list) {
+    std::string bytes;
+    list.WriteBlocks([&bytes](std::string_view piece) { bytes += piece; });
+    return WriteOutputFile(options.saveBlocks, bytes) == kExitSuccess;
+}
+
 int RunPrefixes(const PrefixesOptions &options) {
     if (const auto problem = UsageProblem(options)) return UsageError(*problem);
     RouteListRequest request;
     request.from = options.from;
     request.excludes = options.exclude;
     request.since = options.since;
+    request.maxRemovedPercent = options.maxRemoved;
     ScriptTarget &target = request.target;
     target.form = FormNamed(options.form);
     target.families = FamiliesNamed(options.family);
@@ -216,11 +286,21 @@ int RunPrefixes(const PrefixesOptions &options) {
         return UsageError(problem.what());
     } catch (const OriginRequired &problem) {
         return UsageError(problem.what());
+    } catch (const ShrinkRefused &problem) {
+        ReportError(std::string(problem.what()) + ". If the list really shrank, allow it with --max-removed " +
+                    std::to_string(problem.NeededPercent()));
+        return kExitFailure;
     } catch (const PrefixInputError &problem) {
         ReportError(problem.what());
         return kExitFailure;
     }
-    return WriteResult(options, [&list](const TextSink &sink) { list->Write(sink); }) ? kExitSuccess : kExitFailure;
+    if (!WriteResult(options, [&list](const TextSink &sink) { list->Write(sink); })) return kExitFailure;
+    if (Given(options, "--save-blocks") && !WriteBlocks(options, *list)) {
+        ReportError("the script was written, but not its block list: do not import it, or the next delta "
+                    "starts from the wrong blocks");
+        return kExitFailure;
+    }
+    return kExitSuccess;
 }
 
 CLI::Option *AddRepeatable(CLI::App &command, const std::string &name, std::vector<std::string> &values,
@@ -247,10 +327,23 @@ Subcommand AddPrefixesCommand(CLI::App &program) {
         ->required();
     AddRepeatable(*command, "--exclude", options->exclude,
                   "take the addresses of FILE, a plain list, out of the result; repeatable", "FILE");
-    AddRepeatable(*command, "--since", options->since,
-                  "the data the router was last loaded from (same formats as --from): write a delta that "
-                  "removes only the blocks that are gone and adds only the new ones; repeatable",
-                  "FILE");
+    command
+        ->add_option("--since", options->since,
+                     "the block list the router was last loaded with (--save-blocks of the run that made its "
+                     "script): write a delta that first adds only the new blocks, then removes only those that "
+                     "are gone")
+        ->type_name("FILE");
+    command
+        ->add_option("--save-blocks", options->saveBlocks,
+                     "also write the blocks the router holds once it has imported this script, for the next "
+                     "run's --since; replaced whole, like -o")
+        ->type_name("FILE");
+    command
+        ->add_option("--max-removed", options->maxRemoved,
+                     "refuse a delta that removes more than PERCENT of the blocks the router holds (0 to 100)")
+        ->type_name("PERCENT")
+        ->capture_default_str()
+        ->transform(kPercentValidator);
     AddRepeatable(*command, "--country", options->countries,
                   "take the RIR records of country CC (two letters); repeatable, required with RIR statistics",
                   "CC")

@@ -118,6 +118,16 @@ Subcommand AddRoutesCommand(CLI::App &program) {
                      "--undo; legacy: the window's cnc.rsc byte for byte, for older RouterOS",
                      "write instead the line that removes the routes the v7 script adds, found by their "
                      "comment");
+    // The v7 script is meant to be imported as it is, and the router refuses
+    // the placeholder as a gateway; the legacy script stays the window's own.
+    // Checked once every option is read, so their order does not matter.
+    command->parse_complete_callback([options] {
+        if (options->syntax.Chosen() == Syntax::V7 && !options->syntax.undo && !*options->gatewayOption) {
+            throw CLI::RequiredError("--gateway is required with --syntax v7: the router refuses the "
+                                     "placeholder 网通网关 as a gateway",
+                                     CLI::ExitCodes::RequiredError);
+        }
+    });
     return {command, [options] { return RunRoutes(*options); }};
 }
 

@@ -5,6 +5,7 @@
 #include "PlainNumbers.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -115,6 +116,11 @@ std::string RequireBandwidth(std::string_view field, std::string_view text) {
     const std::int32_t kilobytesPerSecond = StrToInt(field, text);
     if (kilobytesPerSecond < 0) {
         Refuse(field, text, "is a negative figure; give kilobytes a second, or 0 for no limit");
+    }
+    // A figure the older rules read (" 5", "+5", "010", "$C8") is written
+    // the way every other v7 number is, so that one rule holds for all.
+    if (!PlainDecimal(text, static_cast<std::uint32_t>(INT32_MAX))) {
+        Refuse(field, text, "is not a plain decimal figure (no sign, blank, leading zero or hexadecimal)");
     }
     return KiloToBits(kilobytesPerSecond);
 }

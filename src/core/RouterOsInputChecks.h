@@ -50,11 +50,12 @@ void RequireProtocol(std::string_view field, std::string_view text);
 // name or number.
 void RequireProtocolWithPorts(std::string_view field, std::string_view text);
 
-// A bandwidth figure in kilobytes a second, read by the integer rules of
-// StrToInt, as the bits a second the router takes (times 8000). A text those
-// rules refuse raises FieldConversionError, the window's own error; a negative
-// figure, which the router refuses, raises InvalidInput. Zero passes: to the
-// router it means no limit.
+// A bandwidth figure in kilobytes a second, as the bits a second the router
+// takes (times 8000). A text that the integer rules of StrToInt refuse raises
+// FieldConversionError, the window's own error, as in the older lines; a
+// negative figure, which the router refuses, and one those rules read but
+// that is not plain decimal (a sign, a blank, a leading zero, hexadecimal)
+// raise InvalidInput. Zero passes: to the router it means no limit.
 std::string RequireBandwidth(std::string_view field, std::string_view text);
 
 // A name that can match an interface: not empty, since `[find name=""]`

@@ -4,6 +4,7 @@
 #include "CommandTreeFixture.h"
 #include "MrtBytes.h"
 #include "TestFiles.h"
+#include "prefixes/BlockListFile.h"
 #include "prefixes/RouteListBuild.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +28,10 @@ TEST(TableScriptChecker, ScriptsFromATablePassAndTellTheirSource) {
     table += RibRecord(10, Ipv6(0x240e, 0), 20, {{1, path({{kAsSequence, {64501, 4134}}}), 3}});
     const std::string tablePath = (directory.Path() / "bview \"rrc00\".mrt").string();
     test_files::WriteFile(tablePath, table);
-    const std::string old = (directory.Path() / "old.txt").string();
-    test_files::WriteFile(old, "36.0.0.0/10\n240e::/20\n");
+    prefixes::AddressSet loaded;
+    loaded.ipv4 = {{0x24000000, 0x243FFFFF}};
+    const prefixes::Uint128 ctIpv6 = prefixes::Uint128{0x240e} << 112; // 240e::/20
+    loaded.ipv6 = {{ctIpv6, ctIpv6 | ((prefixes::Uint128{1} << 108) - 1)}};
 
     const prefixes::ScriptTarget targets[] = {
         {prefixes::ListForm::Route, {true, false}, "192.0.2.1", "to-ct", "", "ct"},
@@ -40,7 +43,14 @@ TEST(TableScriptChecker, ScriptsFromATablePassAndTellTheirSource) {
             SCOPED_TRACE(target.gateway + target.list + (delta ? " delta" : " full"));
             prefixes::RouteListRequest request;
             request.from = {tablePath};
-            if (delta) request.since = {old};
+            if (delta) {
+                // The blocks the router holds: the table's before 36.1.0.0/16 was carved.
+                std::string blocks;
+                prefixes::WriteBlockList(target, loaded, [&](std::string_view piece) { blocks += piece; });
+                request.since = (directory.Path() / "loaded.blocks").string();
+                test_files::WriteFile(request.since, blocks);
+                request.maxRemovedPercent = 100;
+            }
             request.selection.families = target.families;
             request.originAs = {4134, 4812};
             request.target = target;

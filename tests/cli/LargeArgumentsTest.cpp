@@ -117,7 +117,7 @@ TEST_P(LargeArguments, RefusedValuesAreReportedAndWriteNothing) {
     } cases[] = {
         {{"arp", value}, 2},                 // arp takes no argument
         {{"routes", "--gateway", value}, 2}, // an interface name has at most 64 characters
-        {{"routes", "-o", value}, 1},        // no file name is that long
+        {{"routes", "--gateway", "ether1", "-o", value}, 1},        // no file name is that long
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments.front() + " " + c.arguments[1]);

@@ -187,6 +187,77 @@ TEST_F(PrefixesCommandTest, RefusesWhatCannotBeReadOrWouldEmptyTheRouter) {
     }, 1, "");
 }
 
+// An empty result never replaces a list, in any form.
+TEST_F(PrefixesCommandTest, EmptyCidrListLeavesTheOldFile) {
+    const std::string rir = Write("rir.txt", "apnic|CN|ipv4|1.0.0.0|256|20110414|allocated\n");
+    const std::string output = Write("cn.txt", "1.0.0.0/24\n");
+    const auto run = RunCli({"prefixes", "--from", rir, "--country", "CM", "--as", "cidr", "-o", output});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "quendrel-cli: no prefixes matched the sources and filters; an empty list would replace a "
+                       "good one\n");
+    EXPECT_EQ(ReadFile(output), "1.0.0.0/24\n");
+}
+
+// The schedule as a cron job runs it: a full load that saves its blocks, a
+// delta since them that saves the next, and a shrunk feed held back until
+// --max-removed allows it; the block list moves on only with a script.
+TEST_F(PrefixesCommandTest, DeltaRunsFromTheSavedBlocks) {
+    const std::string loaded = (dir_ / "loaded.blocks").string();
+    const std::string next = (dir_ / "next.blocks").string();
+    const std::vector<std::string> target = {"--as", "address-list", "--list", "cn"};
+    const auto run = [&](std::vector<std::string> arguments, const std::string &data) {
+        arguments.insert(arguments.begin(), {"prefixes", "--from", Write("data.txt", data)});
+        arguments.insert(arguments.end(), target.begin(), target.end());
+        return RunCli(arguments);
+    };
+    std::string data;
+    for (int i = 0; i < 20; ++i) data += "10.0." + std::to_string(2 * i) + ".0/24\n";
+    const auto full = run({"--save-blocks", loaded, "-o", (dir_ / "full.rsc").string()}, data);
+    ASSERT_EQ(full.status, 0) << full.err;
+    EXPECT_TRUE(ReadFile(loaded).ends_with("\n10.0.38.0/24\n# 20 blocks\n")) << ReadFile(loaded);
+
+    // Three blocks of twenty gone: 10 % is allowed, not more.
+    const std::string shrunk = data.substr(0, data.size() - 39) + "192.0.2.0/24\n";
+    const auto refused = run({"--since", loaded, "--save-blocks", next}, shrunk);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "quendrel-cli: the delta would remove 3 of the 20 blocks the router holds (15.0 %), "
+                           "more than the 10 % allowed; a feed that shrank by mistake (a cut download, a wrong "
+                           "filter) would empty the list. If the list really shrank, allow it with --max-removed "
+                           "15\n");
+    EXPECT_FALSE(fs::exists(next));
+
+    const auto delta = run({"--since", loaded, "--save-blocks", next, "--max-removed", "15"}, shrunk);
+    ASSERT_EQ(delta.status, 0) << delta.err;
+    EXPECT_NE(delta.out.find("# changes: 1 block added, 3 removed\r\n"
+                             "/ip firewall address-list\r\n"
+                             ":do { add list=\"cn\" address=192.0.2.0/24 comment=\"quendrel\" } on-error={}\r\n"
+                             "remove [find list=\"cn\" address=10.0.34.0/24 comment=\"quendrel\"]\r\n"
+                             "remove [find list=\"cn\" address=10.0.36.0/24 comment=\"quendrel\"]\r\n"
+                             "remove [find list=\"cn\" address=10.0.38.0/24 comment=\"quendrel\"]\r\n"),
+              std::string::npos)
+        << delta.out;
+    EXPECT_TRUE(ReadFile(next).ends_with("\n192.0.2.0/24\n# 18 blocks\n")) << ReadFile(next);
+
+    // The data the router was loaded from is no longer taken for its blocks.
+    const auto fromData = run({"--since", Write("old.txt", data), "--save-blocks", next}, shrunk);
+    EXPECT_EQ(fromData.status, 1);
+    EXPECT_TRUE(fromData.err.starts_with("quendrel-cli: " + (dir_ / "old.txt").string() +
+                                         ": not a block list written by --save-blocks"))
+        << fromData.err;
+}
+
+TEST_F(PrefixesCommandTest, LinkLocalGatewayKeepsItsInterface) {
+    const std::string list = Write("list.txt", "2001:db8::/32\n");
+    const auto run = RunCli({"prefixes", "--from", list, "--family", "ipv6", "--as", "route", "--gateway",
+                             "FE80::1%pppoe-out1"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\r\nadd dst-address=2001:db8::/32 gateway=\"FE80::1%pppoe-out1\" "
+                           "comment=\"quendrel\"\r\n"),
+              std::string::npos)
+        << run.out;
+}
+
 // A wrong command line: exit 2, the problem, and a pointer to the help.
 TEST_F(PrefixesCommandTest, RefusesIncompleteOrContradictoryOptions) {
     const std::string list = Write("list.txt", "1.0.0.0/24\n");
@@ -196,16 +267,45 @@ TEST_F(PrefixesCommandTest, RefusesIncompleteOrContradictoryOptions) {
         {{"--from", list, "--as", "route"}, "--gateway is required with --as route"},
         {{"--from", list, "--as", "address-list"}, "--list is required with --as address-list"},
         {{"--from", list, "--as", "route", "--gateway", "10.0.0.256"},
-         "'10.0.0.256' is not an IPv4 address (four numbers 0 to 255 separated by dots, without leading zeros)"},
+         "--gateway: '10.0.0.256' is not an IPv4 address (four numbers 0 to 255 separated by dots, without leading "
+         "zeros)"},
         {{"--from", list, "--as", "route", "--gateway", "2001:db8::1"},
-         "the IPv6 gateway '2001:db8::1' cannot carry IPv4 routes; use --family ipv6 or an interface name"},
+         "--gateway: the IPv6 gateway '2001:db8::1' cannot carry IPv4 routes; use --family ipv6 or an interface "
+         "name"},
         {{"--from", list, "--as", "route", "--gateway", "10.0.0.1", "--family", "all"},
-         "the IPv4 gateway '10.0.0.1' cannot carry IPv6 routes; use --family ipv4 or an interface name"},
+         "--gateway: the IPv4 gateway '10.0.0.1' cannot carry IPv6 routes; use --family ipv4 or an interface name"},
+        // a link-local next hop with its interface
+        {{"--from", list, "--as", "route", "--family", "ipv6", "--gateway", "2001:db8::1%ether1"},
+         "--gateway: '2001:db8::1' is not a link-local address (fe80::/10); only those take %INTERFACE"},
+        {{"--from", list, "--as", "route", "--family", "ipv6", "--gateway", "fe80::1%"},
+         "--gateway: the interface after '%' is empty"},
+        {{"--from", list, "--as", "route", "--family", "ipv6", "--gateway", "fe80::1%a\tb"},
+         "--gateway: the interface after '%' holds a control character"},
+        {{"--from", list, "--as", "route", "--family", "ipv6", "--gateway", "10.0.0.1%ether1"},
+         "--gateway: '10.0.0.1' is not an IPv6 address (ADDR%INTERFACE takes a link-local one)"},
+        {{"--from", list, "--as", "route", "--gateway", "fe80::1%ether1"},
+         "--gateway: the IPv6 gateway 'fe80::1%ether1' cannot carry IPv4 routes; use --family ipv6 or an "
+         "interface name"},
+        {{"--from", list, "--as", "route", "--gateway", "x", "--routing-table="},
+         "--routing-table: the table's name is empty"},
+        {{"--from", list, "--as", "address-list", "--list="}, "--list: the list's name is empty"},
         {{"--from", list, "--gateway", "10.0.0.1"}, "--gateway goes only with --as route"},
         {{"--from", list, "--since", list}, "--since goes only with --as route or --as address-list"},
-        {{"--from", list, "--as", "address-list", "--list", "x", "--comment="}, "the comment tag is empty"},
+        {{"--from", list, "--save-blocks", list}, "--save-blocks goes only with --as route or --as address-list"},
+        {{"--from", list, "--as", "address-list", "--list", "x", "--since", list},
+         "--since needs --save-blocks, so that the next delta starts from the blocks this one leaves"},
+        {{"--from", list, "--as", "address-list", "--list", "x", "--max-removed", "20"},
+         "--max-removed goes only with --since"},
+        {{"--from", list, "--as", "address-list", "--list", "x", "--save-blocks", "a", "-o", "a"},
+         "--save-blocks: 'a' is also the script's -o file"},
+        {{"--from", list, "--as", "address-list", "--list", "x", "--comment="},
+         "--comment: the tag is empty; it would match every entry without a comment"},
         {{"--from", list, "--family", "ipv5"}, "--family: 'ipv5' is not an address family (ipv4, ipv6, all)"},
         {{"--from", list, "--as", "json"}, "--as: 'json' is not an output form (cidr, route, address-list)"},
+        {{"--from", list, "--as", "route", "--gateway", "x", "--since", list, "--max-removed", "101"},
+         "--max-removed: '101' is not a whole percentage from 0 to 100"},
+        {{"--from", list, "--as", "route", "--gateway", "x", "--since", list, "--max-removed", "05"},
+         "--max-removed: '05' is not a whole percentage from 0 to 100"},
         {{"--from", rir, "--country", "CHN"}, "--country: 'CHN' is not a two-letter country code such as CN"},
         {{"--from", rir, "--country", "CN", "--status", "gone"},
          "--status: 'gone' is not an RIR record status (allocated, assigned, available, reserved)"},

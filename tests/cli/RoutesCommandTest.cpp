@@ -95,7 +95,7 @@ TEST_F(RoutesCommandTest, FailedOutputFileLeavesNothingBehind) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
-        const auto run = RunCli({"routes", "-o", c.path.string()});
+        const auto run = RunCli({"routes", "--gateway", "ether1", "-o", c.path.string()});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "quendrel-cli: cannot write '" + c.path.string() + "': " + std::strerror(c.error) + "\n");
@@ -117,10 +117,10 @@ TEST_F(RoutesCommandTest, OutputThroughALinkAndDashForStandardOutput) {
     EXPECT_TRUE(ReadFile(dir_ / "store" / "cnc.rsc") == RouteScript()) << "the link's target was not written";
     EXPECT_EQ(Entries(dir_ / "store"), std::set<std::string>{"cnc.rsc"});
 
-    const auto dash = RunCli({"routes", "-o", "-", "--encoding", "utf-8"});
+    const auto dash = RunCli({"routes", "--gateway", "ether1", "-o", "-", "--encoding", "utf-8"});
     EXPECT_EQ(dash.status, 0);
     EXPECT_EQ(dash.err, "");
-    EXPECT_TRUE(dash.out == RunCli({"routes", "--encoding", "utf-8"}).out) << "'-o -' differs from standard output";
+    EXPECT_TRUE(dash.out == RunCli({"routes", "--gateway", "ether1", "--encoding", "utf-8"}).out) << "'-o -' differs from standard output";
     EXPECT_FALSE(fs::exists("-")) << "a file named '-' was made";
 }
 
@@ -137,7 +137,7 @@ TEST_F(RoutesCommandTest, OutputToADeviceIsWrittenInPlace) {
         SCOPED_TRACE(c.name);
         const fs::path node = dir_ / c.name;
         if (const auto refused = MakeDeviceNode(node, c.device)) GTEST_SKIP() << *refused;
-        const auto run = RunCli({"routes", "-o", node.string()});
+        const auto run = RunCli({"routes", "--gateway", "ether1", "-o", node.string()});
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.reason.empty() ? "" : "quendrel-cli: cannot write '" + node.string() + "': " + c.reason + "\n");
@@ -156,7 +156,7 @@ TEST_F(RoutesCommandTest, FileSizeLimitIsReportedAndKeepsTheOldFile) {
     WriteFile(file, "an older script\r\n");
     cli_test::RunSettings limited;
     limited.fileSizeLimit = 4096;
-    const auto run = RunCli({"routes", "-o", file.string()}, limited);
+    const auto run = RunCli({"routes", "--gateway", "ether1", "-o", file.string()}, limited);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "quendrel-cli: cannot write '" + file.string() + "': " + std::strerror(EFBIG) + "\n");
     EXPECT_EQ(ReadFile(file), "an older script\r\n");

@@ -4,6 +4,7 @@
 #include "CliRunner.h"
 #include "CommandBuilders.h"
 #include "RouteScript.h"
+#include "RouteScriptRewrite.h"
 #include "RouterOsV7.h"
 #include "ScriptInputs.h"
 
@@ -55,12 +56,14 @@ TEST(SyntaxOption, V7IsTheDefaultAndLegacyIsTheWindowsLine) {
          "/ip firewall nat add chain=dstnat dst-address=222.222.222.222 protocol=tcp dst-port=80 action=dst-nat "
          "to-addresses=192.168.0.251 to-ports=80\n",
          BuildPortMapping(d.wip, d.tcp, d.wport, d.nip, d.nport) + "\n"},
-        {"routes", v7::BuildRouteScript(), std::string(RouteScript())},
+        {"routes", ReplaceGatewayPlaceholder(v7::BuildRouteScript(), "ether1"), std::string(RouteScript())},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.command);
-        for (const auto &arguments : std::vector<std::vector<std::string>>{
+        for (auto arguments : std::vector<std::vector<std::string>>{
                  {c.command}, {c.command, "--syntax", "v7"}, {c.command, "--syntax=V7"}}) {
+            // The v7 route script needs a real gateway.
+            if (c.command == "routes") arguments.insert(arguments.end(), {"--gateway", "ether1"});
             const auto run = RunCli(arguments);
             EXPECT_EQ(run.status, 0);
             EXPECT_EQ(run.err, "");
@@ -88,28 +91,33 @@ TEST(SyntaxOption, V7FieldsAreQuotedNotCopied) {
 
 TEST(SyntaxOption, V7RouteScriptTakesGatewayEncodingAndOutputFile) {
     const std::string script = v7::BuildRouteScript();
+    // The router refuses the placeholder gateway, so a v7 script needs one.
     const auto plain = RunCli({"routes", "--syntax", "v7"});
-    EXPECT_EQ(plain.status, 0);
-    EXPECT_TRUE(plain.out == script) << "differs from the core's v7 script";
+    EXPECT_EQ(plain.status, 2);
+    EXPECT_EQ(plain.out, "");
+    EXPECT_EQ(plain.err, "quendrel-cli: --gateway is required with --syntax v7: the router refuses the placeholder "
+                         "网通网关 as a gateway\nTry 'quendrel-cli routes --help' for more information.\n");
 
     const auto withGateway = RunCli({"routes", "--syntax", "v7", "--gateway", "10.0.0.1"});
     EXPECT_EQ(withGateway.status, 0);
+    EXPECT_TRUE(withGateway.out == ReplaceGatewayPlaceholder(script, "10.0.0.1")) << "differs from the core's v7 script";
     EXPECT_EQ(Occurrences(withGateway.out, kGatewayPlaceholder), 0u);
     EXPECT_EQ(Occurrences(withGateway.out,
                           " gateway=10.0.0.1 check-gateway=ping scope=255 target-scope=10 disabled=no "
                           "comment=\"Quendrel Netcom route\"\r\n"),
               313u);
 
-    const auto utf8 = RunCli({"routes", "--syntax", "v7", "--encoding", "utf-8"});
+    // With its gateway set the v7 script is ASCII: the same in either encoding.
+    const auto utf8 = RunCli({"routes", "--syntax", "v7", "--encoding", "utf-8", "--gateway", "10.0.0.1"});
     EXPECT_EQ(utf8.status, 0);
-    EXPECT_EQ(Occurrences(utf8.out, " gateway=网通网关 check-gateway=ping"), 313u);
+    EXPECT_TRUE(utf8.out == withGateway.out);
 
     char pattern[] = "/tmp/quendrel-cli-v7-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     const std::filesystem::path file = std::filesystem::path(pattern) / "cnc-v7.rsc";
-    EXPECT_EQ(RunCli({"routes", "--syntax", "v7", "-o", file.string()}).status, 0);
+    EXPECT_EQ(RunCli({"routes", "--syntax", "v7", "--gateway", "10.0.0.1", "-o", file.string()}).status, 0);
     std::ifstream in(file, std::ios::binary);
-    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == script) << "the file differs";
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == withGateway.out) << "the file differs";
     std::filesystem::remove_all(pattern);
 }
 

@@ -63,14 +63,14 @@ ProgramRun RunOnTerminal(const std::vector<std::string> &arguments) {
 }
 
 TEST(TerminalOutput, RoutesShowUtf8UnlessAnEncodingIsGiven) {
-    const std::string v7Script = v7::BuildRouteScript();
+    const std::string v7Script = ReplaceGatewayPlaceholder(v7::BuildRouteScript(), "ether1");
     const struct {
         std::vector<std::string> arguments;
         std::string shown;
     } cases[] = {
-        {{"routes"}, Cp936ToUtf8(v7Script)},
+        {{"routes", "--gateway", "ether1"}, Cp936ToUtf8(v7Script)},
         {{"routes", "--syntax", "legacy"}, Cp936ToUtf8(RouteScript())},
-        {{"routes", "--encoding", "cp936"}, v7Script},
+        {{"routes", "--encoding", "cp936", "--gateway", "ether1"}, v7Script},
         {{"routes", "--encoding=utf-8", "--syntax=legacy"}, Cp936ToUtf8(RouteScript())},
     };
     for (const auto &c : cases) {
@@ -79,16 +79,16 @@ TEST(TerminalOutput, RoutesShowUtf8UnlessAnEncodingIsGiven) {
         EXPECT_EQ(run.status, 0) << run.out.substr(0, 300);
         EXPECT_TRUE(run.out == c.shown) << "not the expected bytes: " << run.out.substr(0, 120);
     }
-    EXPECT_NE(RunOnTerminal({"routes"}).out.find(" gateway=网通网关 "), std::string::npos);
+    EXPECT_NE(RunOnTerminal({"routes", "--syntax", "legacy"}).out.find(" gateway=网通网关 "), std::string::npos);
 }
 
 TEST(TerminalOutput, OutputFileKeepsCodePage936) {
     test_files::TemporaryDirectory directory("cli-terminal");
     const auto file = directory.Path() / "cnc.rsc";
-    const auto run = RunOnTerminal({"routes", "-o", file.string()});
+    const auto run = RunOnTerminal({"routes", "--syntax", "legacy", "-o", file.string()});
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(test_files::ReadFile(file) == v7::BuildRouteScript()) << "the file is not the code page 936 script";
+    EXPECT_TRUE(test_files::ReadFile(file) == RouteScript()) << "the file is not the code page 936 script";
 }
 
 } // namespace

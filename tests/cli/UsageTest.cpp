@@ -84,7 +84,7 @@ TEST(Usage, FailedWriteToStandardOutputIsReported) {
     quendrel::cli_test::RunSettings toFullDevice;
     toFullDevice.stdoutPath = full.string();
     for (const auto &arguments : std::vector<std::vector<std::string>>{
-             {"queue"}, {"arp"}, {"mac"}, {"nat"}, {"routes"}, {"--help"}, {"--version"}}) {
+             {"queue"}, {"arp"}, {"mac"}, {"nat"}, {"routes", "--gateway", "ether1"}, {"--help"}, {"--version"}}) {
         SCOPED_TRACE(testing::PrintToString(arguments));
         const auto run = RunCli(arguments, toFullDevice);
         EXPECT_EQ(run.status, 1);

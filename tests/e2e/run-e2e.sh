@@ -21,7 +21,7 @@ if (($# != 3)); then
   exit 2
 fi
 readonly binary=$1 stored_script=$2 cli=$3
-for tool in Xvfb xdotool xclip xmodmap prlimit cmp; do
+for tool in Xvfb xdotool xclip prlimit cmp; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/install-deps.sh" >&2; exit 1; }
 done
 [[ -x "$binary" ]] || { echo "$binary is not an executable" >&2; exit 1; }
@@ -97,31 +97,6 @@ wait_until() {
 start_private_xvfb "$work" || give_up "no X server"
 echo "X server on $DISPLAY"
 
-# Typing a character that no key carries makes xdotool put it on a spare key
-# and take it off again right after, which races the program's reading of the
-# new keyboard map and loses characters now and then. So every non-ASCII
-# character the run types gets a key of its own before the program starts.
-give_keys_to() {
-  local text c code i n=0
-  local -A wanted=()
-  for text in "$@"; do
-    for ((i = 0; i < ${#text}; i++)); do
-      c=${text:i:1}
-      printf -v code '%d' "'$c"
-      ((code > 127)) && wanted[$c]=$code
-    done
-  done
-  local free=()
-  read -r -a free <<<"$(xmodmap -pke | awk 'NF == 3 && $2 > 8 { printf "%s ", $2 }')"
-  ((${#wanted[@]} <= ${#free[@]})) || give_up "the keyboard has too few spare keys for the typed texts"
-  local expressions=()
-  for c in "${!wanted[@]}"; do
-    expressions+=(-e "keycode ${free[n]} = $(printf 'U%04X' "${wanted[$c]}")")
-    n=$((n + 1))
-  done
-  ((${#expressions[@]} == 0)) || xmodmap "${expressions[@]}"
-}
-
 # --- the clipboard ----------------------------------------------------------
 
 clipboard() {
@@ -131,6 +106,8 @@ clipboard() {
 }
 
 clipboard_is() { [[ "$(clipboard)" == "$1" ]]; }
+# Qt offers text/plain among its targets; xclip offers only the one it was given.
+program_owns_clipboard() { xclip -o -selection clipboard -t TARGETS 2>/dev/null | grep -q '^text/plain'; }
 clipboard_is_not() { [[ "$(clipboard)" != "$1" ]]; }
 
 # Puts a text on the clipboard that the program never writes, so that a copy
@@ -220,29 +197,27 @@ click() {
   click_screen $((origin_x + left + width / 2)) $((origin_y + top + height / 2)) "${2:-1}"
 }
 
-# set_field <field> <text>: focuses the field, selects all and types over it.
-# On a loaded machine the X server now and then loses a synthetic key event
-# (seen with the Chinese characters on their remapped keys), so a typed text
-# is read back from the field (selected and copied) and typed again until the
-# field holds it; the lines checked afterwards are then built from the text
-# that was meant, and a field that never takes it stops the run.
+# set_field <field> <text>: focuses the field, selects all and pastes the
+# text over it from the clipboard, as users put Chinese text in; then selects
+# and copies what the field holds and stops the run unless that is the text.
+# Nothing is typed key by key, so no key event on a remapped key can be lost
+# on a loaded machine, and every step waits for its result, not for a time.
+# The program handles its keys in order, so the copy follows the paste; the
+# clipboard is read back only once the program owns it (it offers
+# text/plain, which xclip does not), so xclip's own copy of the text cannot
+# pass for the field's.
 set_field() {
-  local attempt
-  for attempt in 1 2 3; do
-    click "$1"
-    xdotool key ctrl+a
-    if [[ -z "$2" ]]; then
-      xdotool key BackSpace
-      return 0
-    fi
-    xdotool type --delay 15 -- "$2"
-    clear_clipboard
-    xdotool key ctrl+a ctrl+c
-    wait_until 10 clipboard_is "$2" && return 0
-    printf 'note: %s did not take [%s] on attempt %d (it holds [%s]); typing it again\n' \
-      "$1" "$2" "$attempt" "$(clipboard)" >&2
-  done
-  give_up "the field $1 would not take [$2]"
+  click "$1"
+  xdotool key ctrl+a
+  if [[ -z "$2" ]]; then
+    xdotool key BackSpace
+    return 0
+  fi
+  printf '%s' "$2" | xclip -i -selection clipboard >/dev/null 2>&1
+  wait_until 30 clipboard_is "$2" || give_up "xclip could not take [$2]"
+  xdotool key ctrl+v ctrl+a ctrl+c
+  wait_until 30 program_owns_clipboard || give_up "the field $1 was not copied after pasting [$2]"
+  expect_equal "the field $1 holds the pasted text" "$2" "$(clipboard)"
 }
 
 # --- message boxes ----------------------------------------------------------
@@ -329,7 +304,6 @@ readonly mac_change='/ interface ethernet set lan mac-address=AA:BB:CC:DD:EE:FF'
 readonly port_mapping='/ ip firewall nat add chain=dstnat dst-address=(222.222.222.222) protocol=tcp dst-port=80 to-addresses=(192.168.0.251) to-ports=80 action=dst-nat comment=""'
 
 readonly interface_name='以太网 1' netcom='网通'
-give_keys_to "$interface_name" "$netcom"
 
 echo "== the lines, the error report and the route file"
 mkdir "$work/program"
@@ -418,7 +392,11 @@ export_fails "where cnc.rsc is a directory" "$work/blocked"
 
 echo "== the RouterOS v7 choice, picked with the keyboard"
 popup_gone() { ! popup_open; }
-"$cli" routes --syntax v7 -o "$work/v7-expected.rsc" || give_up "the command line wrote no v7 route script"
+# The command line's v7 script needs a gateway; the window's keeps the
+# placeholder (code page 936 bytes) for the user to replace.
+readonly placeholder=$(printf '网通网关' | iconv -f UTF-8 -t CP936)
+"$cli" routes --syntax v7 --gateway e2e-gateway | LC_ALL=C sed "s/e2e-gateway/$placeholder/g" >"$work/v7-expected.rsc" ||
+  give_up "the command line wrote no v7 route script"
 readonly v7_queue_loop=$("$cli" queue --syntax v7)
 readonly settings="$XDG_CONFIG_HOME/Talmira/Quendrel.ini"
 mkdir "$work/v7"

@@ -63,6 +63,7 @@ expect "cp936 gbk utf-8 utf8" quendrel-cli routes --gateway 10.0.0.1 --encoding 
 expect "all ipv4 ipv6" quendrel-cli prefixes --family ""
 expect "address-list" quendrel-cli prefixes --as a
 expect "--routing-table" quendrel-cli prefixes --ro
+expect "udp udp-lite" quendrel-cli nat --protocol ud
 expect "" quendrel-cli queue --down ""
 
 # File names after the options that name files.
@@ -75,6 +76,7 @@ expect "cn.rsc cn.txt lists" quendrel-cli routes -o ""
 expect "cn.rsc cn.txt" quendrel-cli prefixes --from cn.
 expect "cn.rsc cn.txt lists" quendrel-cli prefixes --from cn.txt --exclude ""
 expect "cn.rsc" quendrel-cli prefixes --since cn.r
+expect "cn.rsc" quendrel-cli prefixes --save-blocks cn.r
 cd - >/dev/null || exit 1
 
 # Nothing --help prints is missing from the completion.

@@ -1,7 +1,9 @@
 // The delta law on a model of the router's table: a router loaded with the
 // full script of the old data holds exactly the new blocks after it runs the
-// delta, and holds every block both sides share at every moment between.
+// delta, and holds every block both sides share at every moment between;
+// and it holds so whatever filters changed between the two runs.
 
+#include "RouteListBuild.h"
 #include "RouteListScript.h"
 #include "TestFiles.h"
 
@@ -27,20 +29,28 @@ std::string Field(const std::string &line, const std::string &name) {
 }
 
 // The tagged entries of each menu, keyed by address, as the router keeps
-// them. Only what the scripts say is modelled: `add`, and `remove [find ...]`
-// by tag alone or by tag and address.
+// them, and the entries of other comments (the admin's own). Only what the
+// scripts say is modelled: `add`, bare or in `:do { ... } on-error={}`, and
+// `remove [find ...]` by tag alone or by tag and address. A bare add of an
+// address the menu holds already fails as on the router, and so would stop
+// an import.
 class RouterTable {
 public:
     // Runs `script`; `afterEachLine` sees the table after every line.
     template <typename Check> void Run(const std::string &script, Check afterEachLine) {
         bool allEnded = false;
-        for (const auto &line : quendrel::test_files::SplitCrLfLines(script, allEnded)) {
+        constexpr std::string_view kTry = ":do { ", kCatch = " } on-error={}";
+        for (auto line : quendrel::test_files::SplitCrLfLines(script, allEnded)) {
+            const bool guarded = line.starts_with(kTry) && line.ends_with(kCatch);
+            if (guarded) line = line.substr(kTry.size(), line.size() - kTry.size() - kCatch.size());
             if (line.starts_with("/")) {
                 menu_ = line;
             } else if (line.starts_with("add ")) {
                 const std::string address = AddressOf(line);
                 ASSERT_FALSE(address.empty()) << line;
-                ASSERT_TRUE(entries_[menu_].insert(address).second) << "already have such entry: " << line;
+                const bool held = entries_[menu_].contains(address) || others_[menu_].contains(address);
+                ASSERT_TRUE(guarded || !held) << "already have such entry: " << line;
+                if (!held) entries_[menu_].insert(address);
             } else if (line.starts_with("remove [find ")) {
                 const std::string address = AddressOf(line);
                 if (address.empty()) {
@@ -60,6 +70,8 @@ public:
     }
 
     const std::map<std::string, std::set<std::string>> &Entries() const { return entries_; }
+    // An entry under a comment of its own, added by hand.
+    void AddOther(const std::string &menu, const std::string &address) { others_[menu].insert(address); }
 
 private:
     static std::string AddressOf(const std::string &line) {
@@ -69,6 +81,7 @@ private:
 
     std::string menu_;
     std::map<std::string, std::set<std::string>> entries_;
+    std::map<std::string, std::set<std::string>> others_;
 };
 
 std::string Collect(const std::function<void(const TextSink &)> &write) {
@@ -139,6 +152,110 @@ TEST(DeltaLaw, OldFullScriptThenDeltaHoldsTheNewSet) {
             }
         }
         if (HasFailure()) return;
+    }
+}
+
+// An address the list holds under another comment does not stop the
+// import, full or delta, and every other block still arrives.
+TEST(DeltaLaw, AddressListImportRunsPastAnEntryItAlreadyHolds) {
+    AddressSet set;
+    set.ipv4 = {{0x0A000000, 0x0A0000FF}, {0x0B000000, 0x0B0000FF}, {0x0C000000, 0x0C0000FF}};
+    const ScriptTarget list{ListForm::AddressList, {true, false}, "", "", "cn", "quendrel"};
+    RouterTable router;
+    router.AddOther("/ip firewall address-list", "11.0.0.0/24");
+    router.Run(FullScript(list, set));
+    EXPECT_EQ(router.Entries().at("/ip firewall address-list"), (std::set<std::string>{"10.0.0.0/24", "12.0.0.0/24"}));
+    const std::string delta = Collect([&](const TextSink &sink) {
+        WriteDeltaScript(list, {}, BlockList{{{0x0B000000, 24}, {0x0D000000, 24}}, {}}, BlockList{}, sink);
+    });
+    router.Run(delta);
+    EXPECT_EQ(router.Entries().at("/ip firewall address-list"),
+              (std::set<std::string>{"10.0.0.0/24", "12.0.0.0/24", "13.0.0.0/24"}));
+}
+
+// The menus that hold entries: a menu emptied is as good as one never used.
+std::map<std::string, std::set<std::string>> Held(const RouterTable &router) {
+    auto entries = router.Entries();
+    std::erase_if(entries, [](const auto &menu) { return menu.second.empty(); });
+    return entries;
+}
+
+// Two runs through the one build function, with files as a cron job has
+// them: the first run's full script and block list, then the second run's
+// delta since that block list. Whatever filter changed in between, the
+// router ends up holding what the second run's full script would give it.
+class DeltaAcrossRuns : public ::testing::Test {
+protected:
+    std::string Write(const std::string &name, std::string_view bytes) {
+        const auto path = dir_.Path() / name;
+        quendrel::test_files::WriteFile(path, bytes);
+        return path.string();
+    }
+
+    struct Run {
+        std::vector<std::string> countries;
+        Families families;
+        std::vector<std::string> excludes;
+    };
+
+    RouteListRequest Request(const Run &run, ListForm form) const {
+        RouteListRequest request;
+        request.from = {data_};
+        request.excludes = run.excludes;
+        request.selection.countries = run.countries;
+        request.selection.statuses = {"allocated", "assigned"};
+        request.selection.families = run.families;
+        request.target = {form, run.families, "ether1", "", "cn", "quendrel"};
+        return request;
+    }
+
+    quendrel::test_files::TemporaryDirectory dir_{"delta-law"};
+    std::string data_ = Write("delegated",
+                              "2|apnic|20260101|5|19830613|20260101|+1000\n"
+                              "apnic|*|ipv4|*|3|summary\n"
+                              "apnic|*|ipv6|*|2|summary\n"
+                              "apnic|CN|ipv4|1.0.1.0|256|20110414|allocated\n"
+                              "apnic|CN|ipv4|1.0.2.0|768|20110414|allocated\n"
+                              "apnic|JP|ipv4|1.0.16.0|4096|20110412|allocated\n"
+                              "apnic|CN|ipv6|2001:250::|32|20000426|allocated\n"
+                              "apnic|JP|ipv6|2001:200::|35|19990813|allocated\n");
+};
+
+TEST_F(DeltaAcrossRuns, BringsTheRouterExactlyToTheNewList) {
+    const std::string own = Write("own.txt", "1.0.2.128/25\n1.0.16.0/24\n2001:250:1::/48\n");
+    const Families v4{true, false}, v6{false, true}, all{true, true};
+    struct Case {
+        const char *what;
+        Run before;
+        Run after;
+    };
+    const Case cases[] = {
+        {"an exclude added", {{"CN"}, v4, {}}, {{"CN"}, v4, {own}}},
+        {"an exclude dropped", {{"CN", "JP"}, all, {own}}, {{"CN", "JP"}, all, {}}},
+        {"a country added", {{"CN"}, v4, {}}, {{"CN", "JP"}, v4, {}}},
+        {"a country swapped", {{"CN"}, all, {}}, {{"JP"}, all, {}}},
+        {"a family added", {{"CN"}, v4, {}}, {{"CN"}, all, {}}},
+        {"a family swapped", {{"CN", "JP"}, v4, {}}, {{"CN", "JP"}, v6, {}}},
+    };
+    for (const auto &c : cases) {
+        for (const ListForm form : {ListForm::Route, ListForm::AddressList}) {
+            SCOPED_TRACE(std::string(c.what) + (form == ListForm::Route ? ", routes" : ", address list"));
+            const auto first = PrepareRouteList(Request(c.before, form));
+            const std::string blocks = Write("loaded.blocks", Collect([&](const TextSink &sink) {
+                                                 first->WriteBlocks(sink);
+                                             }));
+            RouteListRequest next = Request(c.after, form);
+            RouterTable fresh;
+            fresh.Run(Collect([&](const TextSink &sink) { PrepareRouteList(next)->Write(sink); }));
+            RouterTable router;
+            router.Run(Collect([&](const TextSink &sink) { first->Write(sink); }));
+            // Only a change that reaches the router shows the law at work.
+            ASSERT_NE(Held(router), Held(fresh));
+            next.since = blocks;
+            next.maxRemovedPercent = 100;
+            router.Run(Collect([&](const TextSink &sink) { PrepareRouteList(next)->Write(sink); }));
+            EXPECT_EQ(Held(router), Held(fresh));
+        }
     }
 }
 

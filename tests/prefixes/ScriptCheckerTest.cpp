@@ -44,6 +44,7 @@ TEST(ScriptChecker, RouteAndAddressListScriptsPass) {
         {ListForm::Route, {false, true}, "2001:db8::1", "", "", kTag},
         {ListForm::Route, {true, true}, "pppoe-out1", kTable, "", kTag},
         {ListForm::AddressList, {true, true}, "", "", kTag + " list", kTag},
+        {ListForm::Route, {false, true}, "fe80::1%" + kTable, "", "", kTag},
     };
     for (const auto &target : targets) {
         SCOPED_TRACE(target.gateway + target.list);
@@ -87,7 +88,7 @@ TEST(ScriptChecker, FullRouteScriptHasItsExactShape) {
                   WriteDeltaScript(list, {}, BlockList{{{0x0A000001, 32}}, {}}, BlockList{{{0x01000100, 24}}, {}}, sink);
               }),
               "/ip firewall address-list\r\n"
-              "add list=\"cn\" address=10.0.0.1 comment=\"quendrel\"\r\n"
+              ":do { add list=\"cn\" address=10.0.0.1 comment=\"quendrel\" } on-error={}\r\n"
               "remove [find list=\"cn\" address=1.0.1.0/24 comment=\"quendrel\"]\r\n");
 }
 

@@ -81,6 +81,10 @@ TEST(RouterOsChecker, FindsFaultsWhereverTheyAre) {
         {"/ip route\nadd dst-address=10.0.0.0/8 interface=x", "/ip route add has no parameter 'interface'"},
         {"add dst-address=10.0.0.0/8", "'/' has no menu or command 'add'"},
         {"/ip rout", "'/ip' has no menu or command 'rout'"},
+        // a console command's block runs in the script's menu
+        {"/ip firewall address-list\n:do { add lst=x } on-error={}",
+         "/ip firewall address-list add has no parameter 'lst'"},
+        {":do { add list=x } on-error={}", "'/' has no menu or command 'add'"},
     };
     for (const auto &c : cases) {
         const auto result = CheckV7(c.line);

@@ -110,7 +110,8 @@ private:
             const std::string name(Word());
             const bool known = tree_.IsCommand("", name);
             if (!known) Problem("unknown console command ':" + name + "'");
-            Arguments("", name, known);
+            // A console command's blocks run where the script is.
+            Arguments("", name, known, menu);
             return menu;
         }
         std::string path = menu;
@@ -127,7 +128,7 @@ private:
             const std::string_view word = Word();
             if (word.empty() || Peek() == '=') {
                 Problem("'/" + path + "' is followed by no command");
-                Arguments(path, "", false);
+                Arguments(path, "", false, path);
                 return menu;
             }
             if (tree_.IsMenu(JoinWords(path, word))) {
@@ -136,12 +137,13 @@ private:
             }
             const bool known = tree_.IsCommand(path, word);
             if (!known) Problem("'/" + path + "' has no menu or command '" + std::string(word) + "'");
-            Arguments(path, word, known);
+            Arguments(path, word, known, path);
             return menu;
         }
     }
 
-    void Arguments(const std::string &menu, std::string_view command, bool known) {
+    // The arguments of `command` of `menu`; blocks and subcommands in them run in `context`.
+    void Arguments(const std::string &menu, std::string_view command, bool known, const std::string &context) {
         const std::set<std::string> *parameters = known ? tree_.Parameters(menu, command) : nullptr;
         const bool checkNames = parameters != nullptr && command != "find" && command != "print";
         for (;;) {
@@ -160,7 +162,7 @@ private:
                             ": do=[...] runs once, before the command; a body is a {...} block");
                 }
             }
-            Value(menu);
+            Value(context);
         }
     }
 

@@ -9,7 +9,8 @@
 // Reads RouterOS console text the way the console tokenises it and checks it
 // against the command tree: every menu path and command exists, and every
 // `name=` parameter exists for its command. It descends into `do={...}`
-// blocks, `[...]` subcommands (run in the menu of the command around them)
+// blocks, `[...]` subcommands (run in the menu of the command around them,
+// or for a console command such as `:do`, in the script's menu)
 // and `(...)` expressions. A bare menu path ("/ip route") moves the menu for
 // the lines after it, as in a script.
 //

@@ -102,7 +102,7 @@ TEST(V7Builders, OtherFieldsGiveTheseLines) {
          R"(:for qos from=0 to=255 do={/queue simple add name=("a\"b\\c\$d\?" . $qos) )"
          R"(target=("10.0.0." . $qos) max-limit=8000/0})",
          {"a\"b\\c$d?", "10.0.0."}},
-        {{{"pc", "x\n/system reset\r"}, {"start", "7"}, {"end", "7"}, {"down", " 200"}, {"up", "$96"}},
+        {{{"pc", "x\n/system reset\r"}, {"start", "7"}, {"end", "7"}, {"down", "200"}, {"up", "150"}},
          R"(:for qos from=7 to=7 do={/queue simple add name=("x\n/system reset\r" . $qos) )"
          R"(target=("192.168.0." . $qos) max-limit=1200000/1600000})",
          {"x\n/system reset\r", "192.168.0."}},
@@ -159,6 +159,7 @@ TEST(V7Builders, RefuseFieldsTheRouterWouldRefuse) {
     const std::string notMac = "' is not a MAC address of six hex pairs joined by ':'";
     const std::string multicast = "' is a multicast address (its first octet is odd); an interface needs a unicast one";
     const std::string negative = "' is a negative figure; give kilobytes a second, or 0 for no limit";
+    const std::string notPlain = "' is not a plain decimal figure (no sign, blank, leading zero or hexadecimal)";
     const std::string noPorts = "' is a protocol without ports; a port mapping needs tcp, udp, udp-lite, sctp or "
                                 "dccp (numbers 6, 17, 136, 132, 33)";
     const Case cases[] = {
@@ -212,6 +213,14 @@ TEST(V7Builders, RefuseFieldsTheRouterWouldRefuse) {
         {{{"up", "$FFFFFFFF"}}, "up: '$FFFFFFFF" + negative},
         {{{"down", "-2147483648"}, {"up", "-1"}}, "down: '-2147483648" + negative},
         {{{"down", "-1"}, {"up", "x"}}, "down: '-1" + negative}, // down is done with before up is read
+        // every v7 figure is plain decimal, as the byte fields are
+        {{{"down", " 5"}}, "down: ' 5" + notPlain},
+        {{{"down", "+5"}}, "down: '+5" + notPlain},
+        {{{"down", "010"}}, "down: '010" + notPlain},
+        {{{"up", "$96"}}, "up: '$96" + notPlain},
+        {{{"up", "0x60"}}, "up: '0x60" + notPlain},
+        {{{"start", "01"}}, "start: '01" + notByte},
+        {{{"start", "+1"}}, "start: '+1" + notByte},
         {{{"protocol", "icmp"}}, "protocol: 'icmp" + noPorts},
         {{{"protocol", "1"}}, "protocol: '1" + noPorts},
         {{{"protocol", "gre"}, {"wport", "0"}}, "protocol: 'gre" + noPorts},

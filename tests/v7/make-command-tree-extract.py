@@ -48,6 +48,8 @@ COMMANDS = [
     "ipv6 firewall address-list add",
     "ipv6 firewall address-list find",
     "ipv6 firewall address-list remove",
+    # the address-list scripts' `:do { add ... } on-error={}`
+    "do",
 ]
 
 

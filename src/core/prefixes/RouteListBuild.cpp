@@ -1,5 +1,6 @@
 #include "RouteListBuild.h"
 
+#include "BlockListFile.h"
 #include "InputLines.h"
 #include "PrefixSources.h"
 #include "ScriptHeader.h"
@@ -12,40 +13,55 @@ namespace quendrel::prefixes {
 
 namespace {
 
-class CidrList final : public PreparedRouteList {
-public:
-    explicit CidrList(AddressSet set) : set_(std::move(set)) {}
-    void Write(const TextSink &sink) const override { WriteCidrList(set_, sink); }
+std::size_t BlockCount(const BlockList &blocks) { return blocks.ipv4.size() + blocks.ipv6.size(); }
 
-private:
+// What every prepared list keeps: where its blocks go and the whole new set.
+class ListOfSet : public PreparedRouteList {
+public:
+    ListOfSet(ScriptTarget target, AddressSet set) : target_(std::move(target)), set_(std::move(set)) {}
+    void WriteBlocks(const TextSink &sink) const override { WriteBlockList(target_, set_, sink); }
+
+protected:
+    ScriptTarget target_;
     AddressSet set_;
 };
 
-class FullScript final : public PreparedRouteList {
+class CidrList final : public ListOfSet {
+public:
+    using ListOfSet::ListOfSet;
+    void Write(const TextSink &sink) const override { WriteCidrList(set_, sink); }
+};
+
+class FullScript final : public ListOfSet {
 public:
     FullScript(ScriptTarget target, std::vector<std::string> header, AddressSet set)
-        : target_(std::move(target)), header_(std::move(header)), set_(std::move(set)) {}
+        : ListOfSet(std::move(target), std::move(set)), header_(std::move(header)) {}
     void Write(const TextSink &sink) const override { WriteFullScript(target_, header_, set_, sink); }
 
 private:
-    ScriptTarget target_;
     std::vector<std::string> header_;
-    AddressSet set_;
 };
 
-class DeltaScript final : public PreparedRouteList {
+class DeltaScript final : public ListOfSet {
 public:
-    DeltaScript(ScriptTarget target, std::vector<std::string> header, BlockList added, BlockList removed)
-        : target_(std::move(target)), header_(std::move(header)), added_(std::move(added)),
+    DeltaScript(ScriptTarget target, std::vector<std::string> header, AddressSet set, BlockList added,
+                BlockList removed)
+        : ListOfSet(std::move(target), std::move(set)), header_(std::move(header)), added_(std::move(added)),
           removed_(std::move(removed)) {}
     void Write(const TextSink &sink) const override { WriteDeltaScript(target_, header_, added_, removed_, sink); }
 
 private:
-    ScriptTarget target_;
     std::vector<std::string> header_;
     BlockList added_;
     BlockList removed_;
 };
+
+// "18.6 %": `part` of `whole` (not 0) in tenths of a percent, rounded up so
+// that a share over a limit never reads as the limit itself.
+std::string ShareText(std::size_t part, std::size_t whole) {
+    const auto tenths = (static_cast<unsigned long long>(part) * 1000 + whole - 1) / whole;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " %";
+}
 
 // The addresses of `names`, minus `excluded`, normalized.
 // Every BGP table among `names` is pooled with the others first and
@@ -67,12 +83,13 @@ AddressSet ReadSet(const std::vector<std::string> &names, const RirSelection &se
 // their end whatever their size, and count for nothing here.
 std::uint64_t TotalSize(const RouteListRequest &request) {
     std::uint64_t total = 0;
-    for (const auto *names : {&request.excludes, &request.from, &request.since}) {
-        for (const auto &name : *names) {
-            struct stat status {};
-            if (name != "-" && ::stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-                total += static_cast<std::uint64_t>(status.st_size);
-            }
+    std::vector<std::string> names = request.excludes;
+    names.insert(names.end(), request.from.begin(), request.from.end());
+    if (!request.since.empty()) names.push_back(request.since);
+    for (const auto &name : names) {
+        struct stat status {};
+        if (name != "-" && ::stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+            total += static_cast<std::uint64_t>(status.st_size);
         }
     }
     return total;
@@ -80,34 +97,54 @@ std::uint64_t TotalSize(const RouteListRequest &request) {
 
 } // namespace
 
+ShrinkRefused::ShrinkRefused(std::size_t removed_, std::size_t held_, unsigned allowedPercent_)
+    : PrefixInputError("the delta would remove " + std::to_string(removed_) + " of the " + std::to_string(held_) +
+                       " blocks the router holds (" + ShareText(removed_, held_) + "), more than the " +
+                       std::to_string(allowedPercent_) + " % allowed; a feed that shrank by mistake (a cut "
+                       "download, a wrong filter) would empty the list"),
+      removed(removed_), held(held_), allowedPercent(allowedPercent_) {}
+
+unsigned ShrinkRefused::NeededPercent() const noexcept {
+    return static_cast<unsigned>((static_cast<unsigned long long>(removed) * 100 + held - 1) / held);
+}
+
 std::unique_ptr<PreparedRouteList> PrepareRouteList(const RouteListRequest &request) {
     const ScriptTarget &target = request.target;
     ScriptOrigin origin;
     origin.excludes = request.excludes;
     origin.selection = request.selection;
     origin.originAs = request.originAs;
+    origin.since = request.since;
     AddressSet excluded;
     if (request.progress != nullptr) request.progress->bytesTotal = TotalSize(request);
     for (const auto &name : request.excludes) ReadPlainList(name, target.families, excluded, request.progress);
     Normalize(excluded);
     AddressSet set = ReadSet(request.from, origin.selection, request.originAs, excluded, origin.from, request.progress);
-    if (target.form == ListForm::Cidr) return std::make_unique<CidrList>(std::move(set));
     if (set.ipv4.empty() && set.ipv6.empty()) {
-        throw PrefixInputError("no prefixes matched the sources and filters; a script without blocks would "
-                               "remove every entry tagged " +
-                               target.tag + " and add nothing");
+        throw PrefixInputError(
+            target.form == ListForm::Cidr
+                ? "no prefixes matched the sources and filters; an empty list would replace a good one"
+                : "no prefixes matched the sources and filters; a script without blocks would remove every entry "
+                  "tagged " + target.tag + " and add nothing");
     }
+    if (target.form == ListForm::Cidr) return std::make_unique<CidrList>(target, std::move(set));
     if (request.since.empty()) {
         auto header = ScriptHeader(target, origin, set, std::nullopt);
         return std::make_unique<FullScript>(target, std::move(header), std::move(set));
     }
+    const BlockList old = Cover(ReadBlockList(request.since, target, request.progress));
     const BlockList blocks = Cover(set);
-    const BlockList old = Cover(ReadSet(request.since, origin.selection, request.originAs, excluded, origin.since, request.progress));
     BlockList added = BlocksNotIn(blocks, old);
     BlockList removed = BlocksNotIn(old, blocks);
-    const DeltaCounts counts{added.ipv4.size() + added.ipv6.size(), removed.ipv4.size() + removed.ipv6.size()};
+    const DeltaCounts counts{BlockCount(old), BlockCount(added), BlockCount(removed)};
+    // Exact integers: removed / held > percent / 100.
+    if (static_cast<unsigned long long>(counts.removed) * 100 >
+        static_cast<unsigned long long>(counts.held) * request.maxRemovedPercent) {
+        throw ShrinkRefused(counts.removed, counts.held, request.maxRemovedPercent);
+    }
     auto header = ScriptHeader(target, origin, set, counts);
-    return std::make_unique<DeltaScript>(target, std::move(header), std::move(added), std::move(removed));
+    return std::make_unique<DeltaScript>(target, std::move(header), std::move(set), std::move(added),
+                                         std::move(removed));
 }
 
 } // namespace quendrel::prefixes

@@ -2,10 +2,12 @@
 
 #include "AddressSet.h"
 #include "BuildProgress.h"
+#include "InputLines.h"
 #include "RirStatistics.h"
 #include "RouteListScript.h"
 #include "TextSink.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,7 +21,8 @@ namespace quendrel::prefixes {
 struct RouteListRequest {
     std::vector<std::string> from;     // the data: files, or "-" for standard input
     std::vector<std::string> excludes; // plain lists taken out of the result
-    std::vector<std::string> since;    // the data the router was last loaded from; empty for a full script
+    std::string since;                 // the block list the router was last loaded with; empty for a full script
+    unsigned maxRemovedPercent = 10;   // the share of the router's blocks a delta may remove
     RirSelection selection;            // countries, statuses and families
     std::vector<std::uint32_t> originAs; // for BGP tables: the origin ASes whose announcements are taken
     ScriptTarget target;               // the output form and where the blocks go on the router
@@ -32,13 +35,31 @@ class PreparedRouteList {
 public:
     virtual ~PreparedRouteList() = default;
     virtual void Write(const TextSink &sink) const = 0;
+    // The block list of the whole new set, for the next run's delta. Only a
+    // script has one: a CIDR list is already its own.
+    virtual void WriteBlocks(const TextSink &sink) const = 0;
+};
+
+// A delta that would take more of the router's list away than allowed: a
+// feed that shrank by mistake (a cut download, a wrong filter) must not
+// empty the router's list over a night.
+class ShrinkRefused : public PrefixInputError {
+public:
+    ShrinkRefused(std::size_t removed, std::size_t held, unsigned allowedPercent);
+    std::size_t removed;
+    std::size_t held;
+    unsigned allowedPercent;
+    // The least whole percentage that lets this delta through.
+    unsigned NeededPercent() const noexcept;
 };
 
 // Reads every source of `request` and returns what writes the result.
 // Raises BuildCancelled once `request.progress` is cancelled,
-// CountryRequired when an RIR file came without a country, and
-// PrefixInputError for input that cannot be used or an empty result that a
-// script would turn into the removal of a whole list.
+// CountryRequired when an RIR file came without a country, ShrinkRefused for
+// a delta that removes more than `request.maxRemovedPercent` of the blocks
+// the router holds, and PrefixInputError for input that cannot be used or an
+// empty result: a script would turn it into the removal of a whole list, and
+// a CIDR list into an empty file over a good one.
 std::unique_ptr<PreparedRouteList> PrepareRouteList(const RouteListRequest &request);
 
 } // namespace quendrel::prefixes

@@ -65,14 +65,20 @@ void AppendAdd(std::string &out, ListForm form, const LinePieces &pieces, const 
         out += " gateway=";
         out += pieces.gateway;
         out += pieces.routingTable;
+        out += " comment=";
+        out += pieces.tag;
     } else {
-        out += "add list=";
+        // The router refuses a second entry of an address in a list ("already
+        // have such entry"), even under another comment, and that refusal
+        // would stop the import half-way. The entry there already serves.
+        out += ":do { add list=";
         out += pieces.list;
         out += " address=";
         AppendListAddress(out, block);
+        out += " comment=";
+        out += pieces.tag;
+        out += " } on-error={}";
     }
-    out += " comment=";
-    out += pieces.tag;
     out += kLineEnd;
 }
 

@@ -9,7 +9,9 @@
 // The text written from a set of addresses: a plain CIDR list, or a RouterOS
 // v7 script that loads the set's blocks as static routes or as a firewall
 // address list. Scripts end their lines with CR LF, like the stored route
-// script. Every writer hands its text to a sink in pieces.
+// script. Every writer hands its text to a sink in pieces. An address-list
+// `add` is wrapped in `:do { ... } on-error={}`, so that an address the list
+// already holds (under any comment) does not stop the import.
 namespace quendrel::prefixes {
 
 enum class ListForm { Cidr, Route, AddressList };

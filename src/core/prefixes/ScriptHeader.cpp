@@ -109,20 +109,22 @@ std::vector<std::string> ScriptHeader(const ScriptTarget &target, const ScriptOr
                     (delta ? "delta" : "full") + " script, " + FormName(target) + ", tag " +
                     QuoteRouterOsString(target.tag));
     for (const auto &source : origin.from) lines.push_back(SourceLine("from", source));
-    for (const auto &source : origin.since) lines.push_back(SourceLine("since", source));
+    if (delta) {
+        lines.push_back("since " + (origin.since == "-" ? std::string("standard input") : QuoteRouterOsString(origin.since)) +
+                        ": block list, " + std::to_string(delta->held) + (delta->held == 1 ? " block" : " blocks"));
+    }
     for (const auto &name : origin.excludes) {
         lines.push_back("exclude " + (name == "-" ? std::string("standard input") : QuoteRouterOsString(name)));
     }
     const Families &families = origin.selection.families;
     std::string filters = std::string("family ") + (families.ipv4 && families.ipv6 ? "all" : families.ipv6 ? "ipv6" : "ipv4");
-    const bool anyRir = std::ranges::any_of(origin.from, &SourceSummary::rir) ||
-                        std::ranges::any_of(origin.since, &SourceSummary::rir);
+    const bool anyRir = std::ranges::any_of(origin.from, &SourceSummary::rir);
     if (anyRir) {
         filters += "; countries " + Joined(origin.selection.countries, " ") + "; status " +
                    Joined(origin.selection.statuses, " ");
     }
     const auto isTable = [](const SourceSummary &source) { return source.table.has_value(); };
-    if (std::ranges::any_of(origin.from, isTable) || std::ranges::any_of(origin.since, isTable)) {
+    if (std::ranges::any_of(origin.from, isTable)) {
         filters += "; origin";
         for (const std::uint32_t as : origin.originAs) filters += " AS" + std::to_string(as);
     }
@@ -134,8 +136,8 @@ std::vector<std::string> ScriptHeader(const ScriptTarget &target, const ScriptOr
         lines.push_back("ipv6: " + Totals(set.ipv6));
     }
     if (delta) {
-        lines.push_back("changes: " + std::to_string(delta->added) + " blocks added, " +
-                        std::to_string(delta->removed) + " removed");
+        lines.push_back("changes: " + std::to_string(delta->added) + (delta->added == 1 ? " block" : " blocks") +
+                        " added, " + std::to_string(delta->removed) + " removed");
     }
     return lines;
 }

@@ -14,13 +14,14 @@ namespace quendrel::prefixes {
 
 struct ScriptOrigin {
     std::vector<SourceSummary> from;
-    std::vector<SourceSummary> since; // empty for a full script
+    std::string since; // a delta's block list; empty for a full script
     std::vector<std::string> excludes;
     RirSelection selection;
     std::vector<std::uint32_t> originAs; // chosen for BGP tables
 };
 
 struct DeltaCounts {
+    std::size_t held = 0; // the blocks the router holds before the delta
     std::size_t added = 0;
     std::size_t removed = 0;
 };
