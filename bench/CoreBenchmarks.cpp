@@ -8,10 +8,10 @@
 #include "PlainFileWrites.h"
 #include "RatioReporter.h"
 
-#include "CommandBuilders.h"
-#include "RouteExport.h"
-#include "RouteScript.h"
-#include "ScriptInputs.h"
+#include "routeros/LegacyLines.h"
+#include "routes/RouteExport.h"
+#include "routes/RouteScript.h"
+#include "routeros/FieldTexts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,26 +70,26 @@ void CompareLine(const std::string &section, const std::string &label, Line buil
 
 // The line pieces of each builder around the given field texts; the figures
 // are the ones "200" and "150" give.
-Line QueueLoop(const ScriptInputs &f) {
+Line QueueLoop(const FieldTexts &f) {
     return [f] { return BuildQueueLoop(f.startip, f.endip, f.pc, f.ip, f.down, f.up); };
 }
-Line QueueLoopFloor(const ScriptInputs &f) {
+Line QueueLoopFloor(const FieldTexts &f) {
     return [f] {
         return Concatenate({":for qos from ", f.startip, " to ", f.endip, " do={/queue simple add name=(", f.pc,
                             " . $qos) dst-address=(", f.ip, ". . $qos) max-limit=", "1600000", "/", "1200000",
                             " interface=all disabled=no}"});
     };
 }
-Line MacChange(const ScriptInputs &f) {
+Line MacChange(const FieldTexts &f) {
     return [f] { return BuildMacChange(f.lan, f.mac); };
 }
-Line MacChangeFloor(const ScriptInputs &f) {
+Line MacChangeFloor(const FieldTexts &f) {
     return [f] { return Concatenate({"/ interface ethernet set ", f.lan, " mac-address=", f.mac}); };
 }
-Line PortMapping(const ScriptInputs &f) {
+Line PortMapping(const FieldTexts &f) {
     return [f] { return BuildPortMapping(f.wip, f.tcp, f.wport, f.nip, f.nport); };
 }
-Line PortMappingFloor(const ScriptInputs &f) {
+Line PortMappingFloor(const FieldTexts &f) {
     return [f] {
         return Concatenate({"/ ip firewall nat add chain=dstnat dst-address=(", f.wip, ") protocol=", f.tcp,
                             " dst-port=", f.wport, " to-addresses=(", f.nip, ") to-ports=", f.nport,
@@ -98,7 +98,7 @@ Line PortMappingFloor(const ScriptInputs &f) {
 }
 
 void RegisterBuilders() {
-    const ScriptInputs defaults;
+    const FieldTexts defaults;
     const std::string section = "builder, the window's default texts";
     CompareLine(section, "BuildQueueLoop", QueueLoop(defaults), QueueLoopFloor(defaults), kBuilderTarget, false);
     CompareLine(
@@ -113,8 +113,8 @@ void RegisterBuilders() {
 }
 
 // Every text field of a builder at `size` bytes, the figures as they are.
-ScriptInputs FieldsOf(std::size_t size) {
-    ScriptInputs f;
+FieldTexts FieldsOf(std::size_t size) {
+    FieldTexts f;
     for (std::string *field : {&f.ip, &f.pc, &f.startip, &f.endip, &f.lan, &f.mac, &f.wip, &f.wport, &f.nip,
                                &f.nport, &f.tcp}) {
         *field = std::string(size, 'x');
@@ -130,7 +130,7 @@ void RegisterGrowth() {
     } sizes[] = {{"1 KiB", 1 << 10}, {"16 KiB", 16 << 10}, {"256 KiB", 256 << 10}, {"1 MiB", 1 << 20},
                  {"16 MiB", 16 << 20}};
     for (const auto &size : sizes) {
-        const ScriptInputs f = FieldsOf(size.size);
+        const FieldTexts f = FieldsOf(size.size);
         const std::string fields = std::string(", ") + size.label + " fields";
         CompareLine(section, "BuildQueueLoop" + fields, QueueLoop(f), QueueLoopFloor(f), kBuilderTarget, true);
         CompareLine(section, "BuildMacChange" + fields, MacChange(f), MacChangeFloor(f), kBuilderTarget, true);
@@ -138,16 +138,6 @@ void RegisterGrowth() {
                     true);
     }
 }
-
-// Takes the export's report and ignores it; a failure ends the run.
-class FailOnlyReport final : public ExportReport {
-public:
-    void Succeeded(const std::string &, const std::string &) override {}
-    void Failed(const std::string &text, const std::string &) override {
-        std::fprintf(stderr, "the export failed: %s\n", text.c_str());
-        std::exit(1);
-    }
-};
 
 using Write = std::function<bool()>;
 
@@ -168,8 +158,11 @@ void RegisterExport(const std::string &directory) {
     const std::string path = directory + "/" + kRouteFileName;
     const std::string name = section + "/ExportRouteTableTo";
     RegisterWrite(name + "/quendrel", [directory] {
-        FailOnlyReport report;
-        ExportRouteTableTo(directory + "/", report);
+        const auto result = ExportRouteTableTo(directory + "/");
+        if (!result.written) {
+            std::fprintf(stderr, "the export failed: %s\n", result.reason.c_str());
+            std::exit(1);
+        }
         return true;
     });
     RegisterWrite(name + "/write+rename", [path] { return bench::WriteAndRename(path, RouteScript()); });

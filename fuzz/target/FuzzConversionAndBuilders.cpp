@@ -10,8 +10,8 @@
 // A broken check prints what failed and aborts, which libFuzzer reports as a
 // crash and saves the input for.
 
-#include "CommandBuilders.h"
-#include "IntegerConversion.h"
+#include "routeros/LegacyLines.h"
+#include "text/IntegerConversion.h"
 #include "LinePieces.h"
 #include "ReferenceStrToInt.h"
 
@@ -45,7 +45,7 @@ void RequirePieces(std::string_view builder, std::string_view line, std::initial
 
 std::string ExpectedMessage(std::string_view text) { return "'" + std::string(text) + "' is not a valid integer value"; }
 
-void RequireRejection(const ConversionError &error, std::string_view text, std::string_view who) {
+void RequireRejection(const NotANumber &error, std::string_view text, std::string_view who) {
     Require(error.RejectedText() == text, std::string(who) + ": the error names another text");
     // what() is a C string: a NUL in the text ends it there, for both sides.
     Require(std::strcmp(error.what(), ExpectedMessage(text).c_str()) == 0, std::string(who) + ": wrong error message");
@@ -60,7 +60,7 @@ void CheckConversion(std::string_view text) {
     try {
         const std::int32_t value = StrToInt(text);
         Require(expected && value == *expected, "StrToInt disagrees with the reference");
-    } catch (const ConversionError &error) {
+    } catch (const NotANumber &error) {
         Require(!expected, "StrToInt rejected a figure");
         RequireRejection(error, text, "StrToInt");
     }
@@ -68,7 +68,7 @@ void CheckConversion(std::string_view text) {
     try {
         const std::string bits = KiloToBits(text);
         Require(expected && bits == ReferenceKiloToBits(*expected), "KiloToBits is not the figure times 8000");
-    } catch (const ConversionError &error) {
+    } catch (const NotANumber &error) {
         Require(!expected, "KiloToBits rejected a figure");
         RequireRejection(error, text, "KiloToBits");
     }
@@ -81,7 +81,7 @@ void CheckQueueLoop(std::string_view startip, std::string_view endip, std::strin
     std::string line;
     try {
         line = BuildQueueLoop(startip, endip, pc, ip, down, up);
-    } catch (const ConversionError &error) {
+    } catch (const NotANumber &error) {
         Require(!downValue || !upValue, "BuildQueueLoop rejected two good figures");
         // down is read first, so it is the one named whenever it is bad.
         RequireRejection(error, downValue ? up : down, "BuildQueueLoop");

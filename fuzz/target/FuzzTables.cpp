@@ -63,13 +63,13 @@ std::unique_ptr<prefixes::AddressSet> ReadOnce(const std::uint8_t *data, std::si
             while (lines.Next(line)) {
                 try {
                     table.AddLine(line);
-                } catch (const prefixes::BadLine &problem) {
+                } catch (const quendrel::BadLine &problem) {
                     lines.Fail(problem.what());
                 }
             }
             pool.EndSource();
         }
-    } catch (const prefixes::PrefixInputError &problem) {
+    } catch (const quendrel::BadInput &problem) {
         ExpectNamed(problem.what());
         return nullptr;
     } catch (const io::ReadError &problem) {

@@ -79,10 +79,10 @@ std::optional<int> ParseCommandLine(CLI::App &program, int argc, const char *con
     } catch (const CLI::CallForVersion &version) {
         return WriteStandardOutput(std::string(version.what()) + "\n") ? kExitSuccess : kExitFailure;
     } catch (const CLI::ParseError &error) {
-        ReportError(UsageProblem(program, error));
-        WriteErrorLine("Try '" + CommandPath(program) + " --help' for more information.");
-        return kExitUsage;
+        return ReportUsageError(UsageProblem(program, error), CommandPath(program));
     }
 }
+
+bool OptionGiven(const CLI::App &command, std::string_view name) { return command.count(std::string(name)) > 0; }
 
 } // namespace quendrel::cli

@@ -1,5 +1,7 @@
 #include "ConsoleOutput.h"
 
+#include "ExitStatus.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,5 +27,15 @@ void WriteErrorLine(std::string_view line) {
 }
 
 void ReportError(std::string_view message) { WriteErrorLine(std::string(kCliName) + ": " + std::string(message)); }
+
+void ReportOptionError(std::string_view name, std::string_view message) {
+    ReportError("--" + std::string(name) + ": " + std::string(message));
+}
+
+int ReportUsageError(std::string_view message, std::string_view commandPath) {
+    ReportError(message);
+    WriteErrorLine("Try '" + std::string(commandPath) + " --help' for more information.");
+    return kExitUsage;
+}
 
 } // namespace quendrel::cli

@@ -14,7 +14,16 @@ bool WriteStandardOutput(std::string_view bytes);
 // `line` and a newline on standard error, exactly as given.
 void WriteErrorLine(std::string_view line);
 
-// "quendrel-cli: " + `message` on standard error.
+// "quendrel-cli: " + `message` on standard error. Every error message of the
+// program goes through here, as it stands: no punctuation is added.
 void ReportError(std::string_view message);
+
+// An error about the value of option `--name`: "quendrel-cli: --name: message".
+void ReportOptionError(std::string_view name, std::string_view message);
+
+// A command line that is wrong in itself: reports `message`, then points at
+// the help of `commandPath` ("quendrel-cli queue"), and returns the usage
+// exit status.
+int ReportUsageError(std::string_view message, std::string_view commandPath);
 
 } // namespace quendrel::cli

@@ -1,16 +1,15 @@
 #include "LineCommands.h"
 
-#include "CommandBuilders.h"
 #include "ConsoleOutput.h"
 #include "ExitStatus.h"
-#include "IntegerConversion.h"
-#include "RouterOsV7.h"
-#include "ScriptInputs.h"
 #include "SyntaxOption.h"
+
+#include "routeros/FieldTexts.h"
+#include "routeros/LineChoice.h"
+#include "text/Refusals.h"
 
 #include <CLI/CLI.hpp>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,30 +34,29 @@ void AddFieldOption(CLI::App &command, const std::string &name, std::string &fie
 
 int PrintLine(const std::string &line) { return WriteStandardOutput(line + "\n") ? kExitSuccess : kExitFailure; }
 
-// Prints the line `build` makes, or reports why there is none, naming the
-// option of the refused field: a bandwidth figure in the window's words, any
-// other field in the v7 builders' own.
-int PrintBuiltLine(const std::function<std::string()> &build) {
-    std::string line;
-    try {
-        line = build();
-    } catch (const FieldConversionError &error) {
-        ReportError("--" + error.Field() + ": " + error.what() + ".");
-        return kExitFailure;
-    } catch (const v7::InvalidInput &error) {
-        ReportError("--" + error.Field() + ": " + error.Reason());
-        return kExitFailure;
-    }
-    return PrintLine(line);
-}
-
 // A subcommand's fields and its choice of syntax.
 struct LineOptions {
-    ScriptInputs fields;
+    FieldTexts fields;
     SyntaxChoice syntax;
-    bool V7() const { return syntax.Chosen() == Syntax::V7; }
-    bool Undo() const { return syntax.undo; }
 };
+
+// Prints the line the options ask for, or reports why there is none, naming
+// the option of the refused field: a bandwidth figure in the window's words,
+// any other field in the v7 builders' own.
+int PrintBuiltLine(ConsoleLine line, const LineOptions &options) {
+    std::string text;
+    try {
+        text = BuildConsoleLine(line, options.syntax.Chosen(), options.syntax.undo, options.fields);
+    } catch (const NotANumber &error) {
+        if (error.Field().empty()) throw;
+        ReportOptionError(error.Field(), error.what() + std::string("."));
+        return kExitFailure;
+    } catch (const FieldRefused &error) {
+        ReportOptionError(error.Field(), error.Reason());
+        return kExitFailure;
+    }
+    return PrintLine(text);
+}
 
 } // namespace
 
@@ -76,14 +74,7 @@ Subcommand AddQueueCommand(CLI::App &program) {
     AddSyntaxOptions(*command, options->syntax, kLineSyntaxHelp,
                      "print instead the line that removes the queues the loop adds for the same --start, --end "
                      "and --pc");
-    return {command, [options] {
-                const ScriptInputs &f = options->fields;
-                return PrintBuiltLine([&] {
-                    if (!options->V7()) return BuildQueueLoop(f.startip, f.endip, f.pc, f.ip, f.down, f.up);
-                    if (options->Undo()) return v7::BuildQueueUndo(f.startip, f.endip, f.pc);
-                    return v7::BuildQueueLoop(f.startip, f.endip, f.pc, f.ip, f.down, f.up);
-                });
-            }};
+    return {command, [options] { return PrintBuiltLine(ConsoleLine::Queue, *options); }};
 }
 
 Subcommand AddArpCommand(CLI::App &program) {
@@ -95,12 +86,7 @@ Subcommand AddArpCommand(CLI::App &program) {
                      "v7 (the default): the loop for routers running RouterOS v7, tagging the entries it adds "
                      "with a comment; legacy: the window's line byte for byte, for older RouterOS",
                      "print instead the line that removes the entries the v7 loop adds, found by their comment");
-    return {command, [options] {
-                return PrintBuiltLine([&] {
-                    if (!options->V7()) return BuildArpBinding();
-                    return options->Undo() ? v7::BuildArpUndo() : v7::BuildArpBinding();
-                });
-            }};
+    return {command, [options] { return PrintBuiltLine(ConsoleLine::Arp, *options); }};
 }
 
 Subcommand AddMacCommand(CLI::App &program) {
@@ -112,13 +98,7 @@ Subcommand AddMacCommand(CLI::App &program) {
     AddFieldOption(*command, "--mac", fields->mac, "ADDRESS", "its new MAC address");
     AddSyntaxOptions(*command, options->syntax, kLineSyntaxHelp,
                      "print instead the line that gives --lan back its factory MAC address");
-    return {command, [options] {
-                const ScriptInputs &f = options->fields;
-                return PrintBuiltLine([&] {
-                    if (!options->V7()) return BuildMacChange(f.lan, f.mac);
-                    return options->Undo() ? v7::BuildMacUndo(f.lan) : v7::BuildMacChange(f.lan, f.mac);
-                });
-            }};
+    return {command, [options] { return PrintBuiltLine(ConsoleLine::Mac, *options); }};
 }
 
 Subcommand AddNatCommand(CLI::App &program) {
@@ -133,14 +113,7 @@ Subcommand AddNatCommand(CLI::App &program) {
     AddFieldOption(*command, "--protocol", fields->tcp, "NAME", "protocol");
     AddSyntaxOptions(*command, options->syntax, kLineSyntaxHelp,
                      "print instead the line that removes the rule with every property this line gives");
-    return {command, [options] {
-                const ScriptInputs &f = options->fields;
-                return PrintBuiltLine([&] {
-                    if (!options->V7()) return BuildPortMapping(f.wip, f.tcp, f.wport, f.nip, f.nport);
-                    if (options->Undo()) return v7::BuildPortMappingUndo(f.wip, f.tcp, f.wport, f.nip, f.nport);
-                    return v7::BuildPortMapping(f.wip, f.tcp, f.wport, f.nip, f.nport);
-                });
-            }};
+    return {command, [options] { return PrintBuiltLine(ConsoleLine::Nat, *options); }};
 }
 
 } // namespace quendrel::cli

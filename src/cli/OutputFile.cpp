@@ -1,6 +1,6 @@
 #include "OutputFile.h"
 
-#include "AtomicFile.h"
+#include "io/AtomicFile.h"
 #include "ConsoleOutput.h"
 #include "ExitStatus.h"
 

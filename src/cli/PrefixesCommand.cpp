@@ -1,12 +1,14 @@
 #include "PrefixesCommand.h"
 
+#include "ArgumentParsing.h"
 #include "ConsoleOutput.h"
 #include "ExitStatus.h"
-#include "InputLines.h"
+#include "prefixes/InputLines.h"
 #include "OutputFile.h"
-#include "PrefixSources.h"
-#include "RouteListBuild.h"
-#include "RouteScriptRewrite.h"
+#include "prefixes/PrefixSources.h"
+#include "prefixes/RouteListBuild.h"
+#include "routes/RouteScriptRewrite.h"
+#include "text/AsciiCase.h"
 #include "bgp/OriginAs.h"
 
 #include <CLI/CLI.hpp>
@@ -46,21 +48,14 @@ struct PrefixesOptions {
     CLI::App *command = nullptr;
 };
 
-bool Given(const PrefixesOptions &options, const char *name) { return options.command->count(name) > 0; }
-
-void Lower(std::string &text) {
-    for (char &c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-}
+bool Given(const PrefixesOptions &options, const char *name) { return OptionGiven(*options.command, name); }
 
 // A validator that reads the value without regard to case and keeps it in
 // lower case, refusing any but `names`.
 CLI::Validator OneOf(std::vector<std::string> names, std::string what) {
     return CLI::Validator(
         [names, what](std::string &value) {
-            std::string lower = value;
-            Lower(lower);
+            const std::string lower = AsciiLower(value);
             if (std::ranges::find(names, lower) == names.end()) {
                 std::string list;
                 for (const auto &name : names) list += (list.empty() ? "" : ", ") + name;
@@ -78,9 +73,7 @@ const CLI::Validator kCountryValidator(
                                  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
                              });
         if (!letters) return "'" + code + "' is not a two-letter country code such as CN";
-        for (char &c : code) {
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        }
+        code = AsciiUpper(code);
         return std::string();
     },
     "", "country");
@@ -222,11 +215,7 @@ std::optional<std::string> UsageProblem(const PrefixesOptions &options) {
     return std::nullopt;
 }
 
-int UsageError(const std::string &problem) {
-    ReportError(problem);
-    WriteErrorLine(std::string("Try '") + kCliName + " prefixes --help' for more information.");
-    return kExitUsage;
-}
+int UsageError(const std::string &problem) { return ReportUsageError(problem, std::string(kCliName) + " prefixes"); }
 
 // The one place the result leaves the program. Everything has been read and
 // checked before `render` starts, so bad input never leaves a partial result;
@@ -282,15 +271,13 @@ int RunPrefixes(const PrefixesOptions &options) {
     std::unique_ptr<PreparedRouteList> list;
     try {
         list = PrepareRouteList(request);
-    } catch (const CountryRequired &problem) {
-        return UsageError(problem.what());
-    } catch (const OriginRequired &problem) {
+    } catch (const IncompleteRequest &problem) {
         return UsageError(problem.what());
     } catch (const ShrinkRefused &problem) {
         ReportError(std::string(problem.what()) + ". If the list really shrank, allow it with --max-removed " +
                     std::to_string(problem.NeededPercent()));
         return kExitFailure;
-    } catch (const PrefixInputError &problem) {
+    } catch (const BadInput &problem) {
         ReportError(problem.what());
         return kExitFailure;
     }

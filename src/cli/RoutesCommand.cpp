@@ -1,13 +1,15 @@
 #include "RoutesCommand.h"
 
-#include "AsciiLower.h"
+#include "ArgumentParsing.h"
 #include "ConsoleOutput.h"
 #include "ExitStatus.h"
 #include "OutputFile.h"
-#include "RouteScript.h"
-#include "RouteScriptRewrite.h"
-#include "RouterOsV7.h"
+#include "routes/RouteScript.h"
+#include "routes/RouteScriptRewrite.h"
+#include "routeros/V7Lines.h"
 #include "SyntaxOption.h"
+
+#include "text/AsciiCase.h"
 
 #include <CLI/CLI.hpp>
 
@@ -36,16 +38,15 @@ struct RoutesOptions {
     std::string gateway;
     std::string encoding;
     SyntaxChoice syntax;
-    CLI::Option *outputOption = nullptr;
-    CLI::Option *gatewayOption = nullptr;
-    CLI::Option *encodingOption = nullptr;
+    CLI::App *command = nullptr;
+    bool Given(const char *name) const { return OptionGiven(*command, name); }
 
     // The encoding asked for; without one, UTF-8 for a terminal, whose
     // reader would see code page 936 bytes as garbage, and the window's code
     // page 936 for a file or a pipe.
     ScriptEncoding Encoding() const {
-        if (*encodingOption) return *EncodingNamed(encoding);
-        const bool toTerminal = !*outputOption && ::isatty(STDOUT_FILENO) == 1;
+        if (Given("--encoding")) return *EncodingNamed(encoding);
+        const bool toTerminal = !Given("--output") && ::isatty(STDOUT_FILENO) == 1;
         return toTerminal ? ScriptEncoding::Utf8 : ScriptEncoding::Cp936;
     }
 };
@@ -66,8 +67,8 @@ const CLI::Validator kEncodingValidator(
 std::optional<std::string> RewrittenScript(const RoutesOptions &options) {
     if (options.syntax.undo) return v7::BuildRouteUndo() + "\n";
     std::string script =
-        options.syntax.Chosen() == Syntax::V7 ? v7::BuildRouteScript() : std::string(RouteScript());
-    if (*options.gatewayOption) script = ReplaceGatewayPlaceholder(script, options.gateway);
+        options.syntax.Chosen() == LineSyntax::V7 ? v7::BuildRouteScript() : std::string(RouteScript());
+    if (options.Given("--gateway")) script = ReplaceGatewayPlaceholder(script, options.gateway);
     if (options.Encoding() == ScriptEncoding::Utf8) {
         try {
             script = Cp936ToUtf8(script);
@@ -82,7 +83,7 @@ std::optional<std::string> RewrittenScript(const RoutesOptions &options) {
 int RunRoutes(const RoutesOptions &options) {
     const auto script = RewrittenScript(options);
     if (!script) return kExitFailure;
-    return WriteOutputFile(*options.outputOption ? options.output : std::string(kStandardOutputName), *script);
+    return WriteOutputFile(options.Given("--output") ? options.output : std::string(kStandardOutputName), *script);
 }
 
 } // namespace
@@ -91,22 +92,20 @@ Subcommand AddRoutesCommand(CLI::App &program) {
     auto options = std::make_shared<RoutesOptions>();
     auto *command = program.add_subcommand(
         "routes", "Print the stored script of static routes to the Netcom address blocks (a RouterOS .rsc file).");
-    options->outputOption =
-        command
+    options->command = command;
+    command
             ->add_option("-o,--output", options->output,
                          "write the script to FILE instead of standard output ('-' is standard output); a "
                          "file is replaced whole, never left half-written, through any symbolic link; a "
                          "device or FIFO is written directly")
             ->type_name("FILE");
-    options->gatewayOption =
-        command
+    command
             ->add_option("--gateway", options->gateway,
                          "put ADDR, an IPv4 address or an interface name, where every route has the "
                          "placeholder 网通网关")
             ->type_name("ADDR")
             ->check(kGatewayValidator);
-    options->encodingOption =
-        command
+    command
             ->add_option("--encoding", options->encoding,
                          "cp936 (also gbk): the script's own code page, as the window writes cnc.rsc; utf-8 "
                          "(also utf8): the same text in UTF-8. Without it: utf-8 when standard output is a "
@@ -122,7 +121,7 @@ Subcommand AddRoutesCommand(CLI::App &program) {
     // the placeholder as a gateway; the legacy script stays the window's own.
     // Checked once every option is read, so their order does not matter.
     command->parse_complete_callback([options] {
-        if (options->syntax.Chosen() == Syntax::V7 && !options->syntax.undo && !*options->gatewayOption) {
+        if (options->syntax.Chosen() == LineSyntax::V7 && !options->syntax.undo && !options->Given("--gateway")) {
             throw CLI::RequiredError("--gateway is required with --syntax v7: the router refuses the "
                                      "placeholder 网通网关 as a gateway",
                                      CLI::ExitCodes::RequiredError);

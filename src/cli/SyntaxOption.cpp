@@ -1,6 +1,6 @@
 #include "SyntaxOption.h"
 
-#include "AsciiLower.h"
+#include "text/AsciiCase.h"
 
 #include <CLI/CLI.hpp>
 
@@ -22,7 +22,7 @@ const CLI::Validator kSyntaxValidator(
 
 } // namespace
 
-Syntax SyntaxChoice::Chosen() const { return AsciiLower(name) == kLegacy ? Syntax::Legacy : Syntax::V7; }
+LineSyntax SyntaxChoice::Chosen() const { return AsciiLower(name) == kLegacy ? LineSyntax::Legacy : LineSyntax::V7; }
 
 void AddSyntaxOptions(CLI::App &command, SyntaxChoice &choice, const std::string &syntaxHelp,
                       const std::string &undoHelp) {
@@ -36,7 +36,7 @@ void AddSyntaxOptions(CLI::App &command, SyntaxChoice &choice, const std::string
     // the two were given does not matter; a ParseError here is reported as
     // any other usage error.
     command.callback([&choice] {
-        if (choice.undo && choice.Chosen() == Syntax::Legacy) {
+        if (choice.undo && choice.Chosen() == LineSyntax::Legacy) {
             throw CLI::ValidationError("--undo", "the legacy lines have no undo line; it needs --syntax v7");
         }
     });

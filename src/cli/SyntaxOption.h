@@ -1,5 +1,7 @@
 #pragma once
 
+#include "routeros/LineChoice.h"
+
 #include <string>
 #include <string_view>
 
@@ -11,12 +13,10 @@ class App;
 // line itself or the line that takes it back.
 namespace quendrel::cli {
 
-enum class Syntax { Legacy, V7 };
-
 struct SyntaxChoice {
     std::string name; // as given, in any case; accepted by the option
     bool undo = false;
-    Syntax Chosen() const;
+    LineSyntax Chosen() const;
 };
 
 // Registers on `command` `--syntax legacy|v7` (read without regard to case,

@@ -8,11 +8,13 @@
 #include "platform/SkinData.h"
 #include "platform/UserSettings.h"
 
-#include "CommandBuilders.h"
+#include "Notices.h"
+
 #include "ProjectInfo.h"
-#include "RouteExport.h"
-#include "RouterOsV7.h"
-#include "ScriptInputs.h"
+#include "routeros/FieldTexts.h"
+#include "routeros/LineChoice.h"
+#include "routes/RouteExport.h"
+#include "text/Refusals.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -89,23 +91,6 @@ QGroupBox *AddGroupBox(QWidget *parent, const char *name, const QRect &geometry,
     return box;
 }
 
-// Shows the outcome of the route export in message boxes over the window.
-class WindowExportReport final : public ExportReport {
-public:
-    explicit WindowExportReport(QWidget *owner) : owner_(owner) {}
-
-    void Succeeded(const std::string &text, const std::string &caption) override {
-        platform::ShowMessage(owner_, FromUtf8(text), FromUtf8(caption));
-    }
-
-    void Failed(const std::string &text, const std::string &caption) override {
-        platform::ShowStopMessage(owner_, FromUtf8(text), FromUtf8(caption));
-    }
-
-private:
-    QWidget *owner_;
-};
-
 } // namespace
 
 QString AboutText() {
@@ -155,7 +140,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
 }
 
 void TForm1::CreateBandwidthGroup() {
-    const ScriptInputs defaults;
+    const FieldTexts defaults;
     GroupBox1 = AddGroupBox(this, "GroupBox1", {8, 8, 217, 89}, QStringLiteral("限速"));
     QPalette black = GroupBox1->palette();
     black.setColor(QPalette::WindowText, Qt::black);
@@ -177,7 +162,7 @@ void TForm1::CreateBandwidthGroup() {
 }
 
 void TForm1::CreateMacGroup() {
-    const ScriptInputs defaults;
+    const FieldTexts defaults;
     GroupBox2 = AddGroupBox(this, "GroupBox2", {8, 96, 217, 57}, QStringLiteral("MAC"));
     Label5 = AddLabel(GroupBox2, "Label5", {8, 16, 65, 17}, QStringLiteral("更改网卡"));
     Label8 = AddLabel(GroupBox2, "Label8", {8, 35, 65, 17}, QStringLiteral("MAC  地址"));
@@ -187,7 +172,7 @@ void TForm1::CreateMacGroup() {
 }
 
 void TForm1::CreatePortMappingGroup() {
-    const ScriptInputs defaults;
+    const FieldTexts defaults;
     GroupBox3 = AddGroupBox(this, "GroupBox3", {232, 39, 209, 89}, QStringLiteral("端口映射"));
     Label9 = AddLabel(GroupBox3, "Label9", {16, 16, 33, 17}, QStringLiteral("外网"));
     Label12 = AddLabel(GroupBox3, "Label12", {16, 40, 33, 17}, QStringLiteral("内网"));
@@ -262,10 +247,10 @@ void TForm1::FormCreate() {
     Memo1->clear();
 }
 
-std::string TForm1::BuildV7Line(const std::function<std::string()> &build) const {
+std::string TForm1::BuildLine(const std::function<std::string()> &build) const {
     try {
         return build();
-    } catch (const v7::InvalidInput &refusal) {
+    } catch (const FieldRefused &refusal) {
         throw std::runtime_error((FieldLabel(refusal.Field()) + QStringLiteral(": ")).toStdString() + refusal.Reason());
     }
 }
@@ -282,56 +267,61 @@ QString TForm1::FieldLabel(const std::string &field) const {
     return FromUtf8(field);
 }
 
+FieldTexts TForm1::Fields() const {
+    FieldTexts fields;
+    fields.ip = FieldText(ip);
+    fields.pc = FieldText(pc);
+    fields.startip = FieldText(startip);
+    fields.endip = FieldText(endip);
+    fields.down = FieldText(down);
+    fields.up = FieldText(up);
+    fields.lan = FieldText(lan);
+    fields.mac = FieldText(mac);
+    fields.wip = FieldText(wip);
+    fields.wport = FieldText(wport);
+    fields.nip = FieldText(nip);
+    fields.nport = FieldText(nport);
+    fields.tcp = FieldText(tcp);
+    return fields;
+}
+
+LineSyntax TForm1::Syntax() const { return v7Syntax_ ? LineSyntax::V7 : LineSyntax::Legacy; }
+
 void TForm1::Button1Click() {
     // Emptied first, so that a rejected bandwidth figure leaves no stale line.
     Memo1->clear();
-    const std::string startipText = FieldText(startip);
-    const std::string endipText = FieldText(endip);
-    const std::string pcText = FieldText(pc);
-    const std::string ipText = FieldText(ip);
-    const std::string downText = FieldText(down);
-    const std::string upText = FieldText(up);
-    if (v7Syntax_) {
-        SetOutput(BuildV7Line([&] { return v7::BuildQueueLoop(startipText, endipText, pcText, ipText, downText, upText); }));
-        return;
-    }
-    SetOutput(BuildQueueLoop(startipText, endipText, pcText, ipText, downText, upText));
+    const FieldTexts fields = Fields();
+    SetOutput(BuildLine([&] { return BuildConsoleLine(ConsoleLine::Queue, Syntax(), false, fields); }));
 }
 
 void TForm1::Button2Click() {
-    SetOutput(v7Syntax_ ? v7::BuildArpBinding() : BuildArpBinding());
+    SetOutput(BuildConsoleLine(ConsoleLine::Arp, Syntax(), false, Fields()));
 }
 
 void TForm1::Button3Click() {
-    const std::string lanText = FieldText(lan);
-    const std::string macText = FieldText(mac);
-    if (v7Syntax_) {
-        // A refused field must not leave the previous line standing.
-        Memo1->clear();
-        SetOutput(BuildV7Line([&] { return v7::BuildMacChange(lanText, macText); }));
-        return;
-    }
-    SetOutput(BuildMacChange(lanText, macText));
+    const FieldTexts fields = Fields();
+    // A refused field must not leave the previous line standing.
+    if (v7Syntax_) Memo1->clear();
+    SetOutput(BuildLine([&] { return BuildConsoleLine(ConsoleLine::Mac, Syntax(), false, fields); }));
 }
 
 void TForm1::Button4Click() {
-    const std::string wipText = FieldText(wip);
-    const std::string tcpText = FieldText(tcp);
-    const std::string wportText = FieldText(wport);
-    const std::string nipText = FieldText(nip);
-    const std::string nportText = FieldText(nport);
-    if (v7Syntax_) {
-        Memo1->clear();
-        SetOutput(BuildV7Line([&] { return v7::BuildPortMapping(wipText, tcpText, wportText, nipText, nportText); }));
-        return;
-    }
-    SetOutput(BuildPortMapping(wipText, tcpText, wportText, nipText, nportText));
+    const FieldTexts fields = Fields();
+    if (v7Syntax_) Memo1->clear();
+    SetOutput(BuildLine([&] { return BuildConsoleLine(ConsoleLine::Nat, Syntax(), false, fields); }));
 }
 
 void TForm1::Button5Click() {
-    WindowExportReport report(this);
-    ExportRouteTable(report, v7Syntax_ ? RouteScriptSyntax::V7 : RouteScriptSyntax::Stored,
-                     platform::FallbackFolder());
+    const RouteExportResult result =
+        ExportRouteTable(v7Syntax_ ? RouteScriptSyntax::V7 : RouteScriptSyntax::Stored, platform::FallbackFolder());
+    const Notice notice = RouteExportNotice(result);
+    const QString text = FromUtf8(notice.text);
+    const QString caption = QString::fromUtf8(kNoticeCaption);
+    if (notice.failure) {
+        platform::ShowStopMessage(this, text, caption);
+    } else {
+        platform::ShowMessage(this, text, caption);
+    }
 }
 
 void TForm1::N1Click() {

@@ -1,5 +1,30 @@
 #pragma once
 
+// Map of the window. The names are the window's own and stay; what they are:
+//
+//   control / handler            what it does
+//   Button1 / Button1Click       the queue button ("生成" in 限速): the :for loop of simple queues
+//   Button2 / Button2Click       the ARP button (批量MAC绑定): dynamic ARP entries made static
+//   Button3 / Button3Click       the MAC button (GO): set an interface's MAC address
+//   Button4 / Button4Click       the port-mapping (NAT) button ("生成" in 端口映射): a dst-nat rule
+//   Button5 / Button5Click       the route button (生成最新路由表): writes cnc.rsc, see routes/RouteExport.h
+//   Memo1                        the output pane, with PopupMenu1 as its context menu
+//   N1 / N1Click                 the copy item (复制): the pane's text to the clipboard
+//   N2 / N2Click                 the about item (关于)
+//   N3 / N3Click                 the home-page item (主页)
+//   N4 / N4Click                 the v7 item (RouterOS v7 语法): the syntax every button builds in
+//   FormCreate                   empties the pane when the window is made
+//   GroupBox1 ip pc startip endip down up    the queue fields (限速)
+//   GroupBox2 lan mac                        the MAC fields
+//   GroupBox3 wip wport nip nport tcp        the port-mapping fields (端口映射)
+//   Label1..Label13              the captions beside the fields; FieldLabel names a refused field by them
+//
+// Every button builds through BuildConsoleLine (routeros/LineChoice.h); the
+// route button's notices are worded in Notices.h.
+
+#include "routeros/FieldTexts.h"
+#include "routeros/LineChoice.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -58,9 +83,12 @@ private:
     void ConnectHandlers();
 
     void SetOutput(const std::string &line);
-    // Runs a v7 builder; a field it refuses is raised again under the
+    // The field texts as the builders take them, and the syntax N4 chose.
+    FieldTexts Fields() const;
+    LineSyntax Syntax() const;
+    // Runs a builder; a field a v7 builder refuses is raised again under the
     // label the field sits beside, since the user knows no option names.
-    std::string BuildV7Line(const std::function<std::string()> &build) const;
+    std::string BuildLine(const std::function<std::string()> &build) const;
     QString FieldLabel(const std::string &field) const;
 
     QPlainTextEdit *Memo1 = nullptr;

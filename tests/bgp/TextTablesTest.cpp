@@ -85,7 +85,7 @@ TEST(TextTables, RefusesMalformedLines) {
         try {
             reader.AddLine(c.line);
             ADD_FAILURE() << "taken";
-        } catch (const prefixes::BadLine &problem) {
+        } catch (const quendrel::BadLine &problem) {
             EXPECT_EQ(problem.what(), c.message);
         }
     }

@@ -1,6 +1,6 @@
 #include "CliRunner.h"
-#include "CommandBuilders.h"
-#include "ScriptInputs.h"
+#include "routeros/LegacyLines.h"
+#include "routeros/FieldTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 
 // `--syntax legacy` keeps the window's lines, byte for byte.
 TEST(LineCommands, LegacyDefaultsPrintTheWindowsLines) {
-    const ScriptInputs d;
+    const FieldTexts d;
     const struct {
         std::string command;
         std::string literal;
@@ -41,15 +41,15 @@ TEST(LineCommands, LegacyDefaultsPrintTheWindowsLines) {
     }
 }
 
-std::string QueueLine(const ScriptInputs &f) { return BuildQueueLoop(f.startip, f.endip, f.pc, f.ip, f.down, f.up); }
-std::string MacLine(const ScriptInputs &f) { return BuildMacChange(f.lan, f.mac); }
-std::string NatLine(const ScriptInputs &f) { return BuildPortMapping(f.wip, f.tcp, f.wport, f.nip, f.nport); }
+std::string QueueLine(const FieldTexts &f) { return BuildQueueLoop(f.startip, f.endip, f.pc, f.ip, f.down, f.up); }
+std::string MacLine(const FieldTexts &f) { return BuildMacChange(f.lan, f.mac); }
+std::string NatLine(const FieldTexts &f) { return BuildPortMapping(f.wip, f.tcp, f.wport, f.nip, f.nport); }
 
-using S = ScriptInputs;
+using S = FieldTexts;
 
 // The window's defaults with some fields changed.
-ScriptInputs With(std::initializer_list<std::pair<std::string ScriptInputs::*, std::string>> changes) {
-    ScriptInputs fields;
+FieldTexts With(std::initializer_list<std::pair<std::string FieldTexts::*, std::string>> changes) {
+    FieldTexts fields;
     for (const auto &[field, text] : changes) fields.*field = text;
     return fields;
 }
@@ -59,8 +59,8 @@ ScriptInputs With(std::initializer_list<std::pair<std::string ScriptInputs::*, s
 TEST(LineCommands, OptionValuesPassThroughUnchanged) {
     const struct {
         std::vector<std::string> arguments;
-        ScriptInputs fields;
-        std::string (*line)(const ScriptInputs &);
+        FieldTexts fields;
+        std::string (*line)(const FieldTexts &);
     } cases[] = {
         {{"queue", "--ip", "10.0.0", "--pc", "PC", "--start", "5", "--end", "9", "--down", "512", "--up", "256"},
          With({{&S::ip, "10.0.0"},

@@ -2,11 +2,11 @@
 // the RouterOS v7 lines, whose refusals are errors of their own; legacy is the
 // window's bytes, and has no undo lines.
 #include "CliRunner.h"
-#include "CommandBuilders.h"
-#include "RouteScript.h"
-#include "RouteScriptRewrite.h"
-#include "RouterOsV7.h"
-#include "ScriptInputs.h"
+#include "routeros/LegacyLines.h"
+#include "routes/RouteScript.h"
+#include "routes/RouteScriptRewrite.h"
+#include "routeros/V7Lines.h"
+#include "routeros/FieldTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ const std::vector<std::string> kSubcommands = {"queue", "arp", "mac", "nat", "ro
 // v7 is the default, named in any case; legacy, in any case, is still the
 // window's line byte for byte.
 TEST(SyntaxOption, V7IsTheDefaultAndLegacyIsTheWindowsLine) {
-    const ScriptInputs d;
+    const FieldTexts d;
     const struct {
         std::string command;
         std::string v7;

@@ -4,9 +4,9 @@
 // exactly what the program wrote (no LF turned into CR LF).
 
 #include "CliRunner.h"
-#include "RouteScript.h"
-#include "RouteScriptRewrite.h"
-#include "RouterOsV7.h"
+#include "routes/RouteScript.h"
+#include "routes/RouteScriptRewrite.h"
+#include "routeros/V7Lines.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The file writer over each kind of thing that can stand at the path: what
 // it writes, what it leaves there, and what it says when it cannot.
 
-#include "AtomicFile.h"
+#include "io/AtomicFile.h"
 #include "DeviceNodes.h"
 #include "TestFiles.h"
 

@@ -1,5 +1,5 @@
-#include "CommandBuilders.h"
-#include "IntegerConversion.h"
+#include "routeros/LegacyLines.h"
+#include "text/IntegerConversion.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ TEST(KiloToBits, ConvertsOrRejectsEachFigure) {
             try {
                 KiloToBits(c.text);
                 ADD_FAILURE() << "accepted";
-            } catch (const ConversionError &error) {
+            } catch (const NotANumber &error) {
                 EXPECT_EQ(error.what(), "'" + std::string(c.text) + "' is not a valid integer value");
                 EXPECT_EQ(error.RejectedText(), c.text);
             }
@@ -93,7 +93,7 @@ TEST(StrToInt, GivesTheThirtyTwoBitValue) {
     EXPECT_EQ(StrToInt("-2147483648"), INT32_MIN);
     EXPECT_EQ(StrToInt("2147483647"), INT32_MAX);
     EXPECT_EQ(StrToInt("-$FFFFFFFF"), 1);
-    EXPECT_THROW(StrToInt("2147483648"), ConversionError);
+    EXPECT_THROW(StrToInt("2147483648"), NotANumber);
 }
 
 TEST(KiloToBits, KeepsANulByteInTheRejectedText) {
@@ -101,7 +101,7 @@ TEST(KiloToBits, KeepsANulByteInTheRejectedText) {
     try {
         KiloToBits(text);
         ADD_FAILURE() << "accepted";
-    } catch (const ConversionError &error) {
+    } catch (const NotANumber &error) {
         EXPECT_EQ(error.RejectedText(), text);
     }
 }

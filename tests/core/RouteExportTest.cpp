@@ -1,7 +1,7 @@
-#include "ExecutablePath.h"
-#include "RouteExport.h"
-#include "RouteScript.h"
-#include "RouterOsV7.h"
+#include "io/ExecutablePath.h"
+#include "routes/RouteExport.h"
+#include "routes/RouteScript.h"
+#include "routeros/V7Lines.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -21,15 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RecordingReport : ExportReport {
-    int successes = 0;
-    int failures = 0;
-    std::string text;
-    std::string caption;
-    void Succeeded(const std::string &t, const std::string &c) override { ++successes, text = t, caption = c; }
-    void Failed(const std::string &t, const std::string &c) override { ++failures, text = t, caption = c; }
-};
-
 class RouteExportTest : public ::testing::Test {
 protected:
     std::string Dir() const { return directory_.WithSlash(); }
@@ -44,11 +35,10 @@ const std::string kOldFile = "an earlier cnc.rsc the user still has\r\n";
 TEST_F(RouteExportTest, WritesTheStoredScriptAndReplacesAnEarlierFile) {
     WriteFile(dir_ / "cnc.rsc", std::string(50000, 'x')); // longer than the script: must not survive
     for (int round = 0; round < 2; ++round) {
-        RecordingReport report;
-        ExportRouteTableTo(Dir(), report);
-        EXPECT_EQ(report.successes, 1);
-        EXPECT_EQ(report.text, "生成成功!生成于目录下的 cnc.rsc");
-        EXPECT_EQ(report.caption, "系统提示");
+        const auto result = ExportRouteTableTo(Dir());
+        EXPECT_TRUE(result.written) << result.reason;
+        EXPECT_FALSE(result.fallbackUsed);
+        EXPECT_EQ(result.path, Dir() + "cnc.rsc");
         EXPECT_EQ(ReadFile(dir_ / "cnc.rsc"), RouteScript());
         EXPECT_EQ(Entries(dir_), std::set<std::string>{"cnc.rsc"});
     }
@@ -61,28 +51,28 @@ TEST_F(RouteExportTest, WritesBesideTheExecutableWhateverTheWorkingDirectory) {
     fs::remove(target);
     const auto previous = fs::current_path();
     fs::current_path(dir_);
-    RecordingReport report;
-    ExportRouteTable(report);
+    const auto result = ExportRouteTable();
     fs::current_path(previous);
-    EXPECT_EQ(report.successes, 1);
+    EXPECT_TRUE(result.written) << result.reason;
+    EXPECT_EQ(result.path, target.string());
     EXPECT_EQ(ReadFile(target), RouteScript());
     EXPECT_FALSE(fs::exists(dir_ / "cnc.rsc"));
     fs::remove(target);
 }
 
 TEST_F(RouteExportTest, MissingResourceWritesNothing) {
-    std::string reason;
-    EXPECT_FALSE(SaveResourceToFile("exefile", "nosuch", Dir() + "cnc.rsc", &reason));
-    EXPECT_NE(reason.find("nosuch"), std::string::npos) << reason;
+    const auto outcome = SaveResourceToFile("exefile", "nosuch", Dir() + "cnc.rsc");
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_NE(outcome.reason.find("nosuch"), std::string::npos) << outcome.reason;
     EXPECT_TRUE(Entries(dir_).empty());
 }
 
-TEST_F(RouteExportTest, V7ScriptGoesThroughTheSameWriterWithTheSameNotice) {
+TEST_F(RouteExportTest, V7ScriptGoesThroughTheSameWriterToTheSamePlace) {
     WriteFile(dir_ / "cnc.rsc", kOldFile);
-    RecordingReport report;
-    ExportRouteTableTo(Dir(), report, RouteScriptSyntax::V7);
-    EXPECT_EQ(report.successes, 1);
-    EXPECT_EQ(report.text, "生成成功!生成于目录下的 cnc.rsc");
+    const auto result = ExportRouteTableTo(Dir(), RouteScriptSyntax::V7);
+    EXPECT_TRUE(result.written) << result.reason;
+    EXPECT_FALSE(result.fallbackUsed);
+    EXPECT_EQ(result.path, Dir() + "cnc.rsc");
     EXPECT_EQ(ReadFile(dir_ / "cnc.rsc"), v7::BuildRouteScript());
     EXPECT_EQ(Entries(dir_), std::set<std::string>{"cnc.rsc"});
 }
@@ -105,14 +95,11 @@ TEST_F(RouteExportTest, UnwritablePlacesAreReportedWithPathAndReason) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.directory);
-        RecordingReport report;
-        ExportRouteTableTo(c.directory, report, RouteScriptSyntax::Stored, fallback.WithSlash());
-        EXPECT_EQ(report.failures, 1);
-        EXPECT_EQ(report.successes, 0);
-        EXPECT_EQ(report.caption, "系统提示");
-        EXPECT_EQ(report.text.rfind("生成失败", 0), 0u) << report.text;
-        EXPECT_NE(report.text.find(c.directory + "cnc.rsc"), std::string::npos) << report.text;
-        EXPECT_NE(report.text.find(c.reason), std::string::npos) << report.text;
+        const auto result = ExportRouteTableTo(c.directory, RouteScriptSyntax::Stored, fallback.WithSlash());
+        EXPECT_FALSE(result.written);
+        EXPECT_FALSE(result.fallbackUsed);
+        EXPECT_EQ(result.path, c.directory + "cnc.rsc");
+        EXPECT_EQ(result.reason, c.reason);
     }
     EXPECT_EQ(Entries(dir_), (std::set<std::string>{"plain-file", "cnc-dir"}));
     EXPECT_EQ(Entries(dir_ / "cnc-dir"), std::set<std::string>{"cnc.rsc"});
@@ -129,9 +116,8 @@ TEST_F(RouteExportTest, FullDiskLeavesTheEarlierFileIntact) {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        std::string reason;
-        const bool saved = SaveResourceToFile("exefile", "cnc", Dir() + "cnc.rsc", &reason);
-        ::_exit(!saved && reason == "File too large" ? 0 : 1);
+        const auto outcome = SaveResourceToFile("exefile", "cnc", Dir() + "cnc.rsc");
+        ::_exit(!outcome.ok && outcome.reason == "File too large" ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -1,6 +1,6 @@
 #include "ProjectInfo.h"
-#include "Resources.h"
-#include "RouteScript.h"
+#include "routes/RouteScript.h"
+#include "routes/RouteScript.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>

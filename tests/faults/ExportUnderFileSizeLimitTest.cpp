@@ -1,10 +1,10 @@
 // The route export under a file-size limit, a full disk in miniature, seen
-// through the report the window shows. The limit is set in a child process so
+// through what the export returns. The limit is set in a child process so
 // the test runner is not limited itself, and SIGXFSZ is ignored there as the
 // program does, so the write fails with EFBIG instead of killing the process.
 
-#include "RouteExport.h"
-#include "RouteScript.h"
+#include "routes/RouteExport.h"
+#include "routes/RouteScript.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -25,20 +25,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What the report was told, as "<Succeeded|Failed>\n<caption>\n<text>", one
-// call after the other.
-struct TranscriptReport : ExportReport {
-    std::string transcript;
-    void Succeeded(const std::string &text, const std::string &caption) override {
-        transcript += "Succeeded\n" + caption + "\n" + text;
-    }
-    void Failed(const std::string &text, const std::string &caption) override {
-        transcript += "Failed\n" + caption + "\n" + text;
-    }
-};
+// What the export did, as "<Succeeded|Failed>\n<path>\n<reason>".
+std::string Transcript(const RouteExportResult &result) {
+    std::string transcript = (result.written ? "Succeeded\n" : "Failed\n") + result.path + "\n" + result.reason;
+    if (result.fallbackUsed) transcript += "\nfallback " + result.fallbackPath + "\n" + result.fallbackReason;
+    return transcript;
+}
 
 // Exports into `directory` in a child whose files may not grow beyond
-// `limit` bytes, and returns the child's report transcript.
+// `limit` bytes, and returns the child's transcript.
 std::string ExportUnderLimit(const std::string &directory, rlim_t limit) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) return "pipe failed";
@@ -49,9 +44,8 @@ std::string ExportUnderLimit(const std::string &directory, rlim_t limit) {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit fileSize{limit, limit};
         if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) ::_exit(1);
-        TranscriptReport report;
-        ExportRouteTableTo(directory, report);
-        std::string_view rest = report.transcript;
+        const std::string transcript = Transcript(ExportRouteTableTo(directory));
+        std::string_view rest = transcript;
         while (!rest.empty()) {
             const ssize_t written = ::write(pipeEnds[1], rest.data(), rest.size());
             if (written <= 0) ::_exit(1);
@@ -89,7 +83,7 @@ TEST_F(ExportUnderFileSizeLimit, ReportsTheFailureAndKeepsTheEarlierFile) {
     const std::string path = Directory() + "cnc.rsc";
     for (const rlim_t limit : {rlim_t{0}, rlim_t{RouteScript().size() - 1}}) {
         SCOPED_TRACE("limit " + std::to_string(limit));
-        EXPECT_EQ(ExportUnderLimit(Directory(), limit), "Failed\n系统提示\n生成失败!无法写入 " + path + "\nFile too large");
+        EXPECT_EQ(ExportUnderLimit(Directory(), limit), "Failed\n" + path + "\nFile too large");
         EXPECT_TRUE(ReadFile(path) == kEarlierFile) << "the earlier cnc.rsc was changed";
         EXPECT_EQ(Entries(directory_), std::set<std::string>{"cnc.rsc"}) << "a partial file was left";
     }
@@ -98,7 +92,7 @@ TEST_F(ExportUnderFileSizeLimit, ReportsTheFailureAndKeepsTheEarlierFile) {
 // The same limit with exactly room enough: the failures above are the limit's
 // doing, not the child's set-up.
 TEST_F(ExportUnderFileSizeLimit, SucceedsWithExactlyRoomEnough) {
-    EXPECT_EQ(ExportUnderLimit(Directory(), RouteScript().size()), "Succeeded\n系统提示\n生成成功!生成于目录下的 cnc.rsc");
+    EXPECT_EQ(ExportUnderLimit(Directory(), RouteScript().size()), "Succeeded\n" + Directory() + "cnc.rsc\n");
     EXPECT_TRUE(ReadFile(directory_ / "cnc.rsc") == RouteScript()) << "cnc.rsc is not the stored script";
     EXPECT_EQ(Entries(directory_), std::set<std::string>{"cnc.rsc"});
 }

@@ -3,8 +3,8 @@
 // every field whole and in its place, and a figure that long is read or
 // rejected like a short one, the error naming it whole.
 
-#include "CommandBuilders.h"
-#include "IntegerConversion.h"
+#include "routeros/LegacyLines.h"
+#include "text/IntegerConversion.h"
 #include "LargeFieldText.h"
 #include "LinePieces.h"
 
@@ -23,7 +23,7 @@ namespace {
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
 // The message of a rejected figure, compared without printing megabytes.
-bool NamesWhole(const ConversionError &error, const std::string &text) {
+bool NamesWhole(const NotANumber &error, const std::string &text) {
     return error.RejectedText() == text && error.what() == "'" + text + "' is not a valid integer value";
 }
 
@@ -64,7 +64,7 @@ TEST_P(LargeFieldTexts, QueueLoopNamesAHugeRejectedFigureWhole) {
         try {
             BuildQueueLoop("1", "253", "A", "192.168.0", c.down, c.up);
             ADD_FAILURE() << "a rejected figure of " << c.named.size() << " bytes built a line";
-        } catch (const ConversionError &error) {
+        } catch (const NotANumber &error) {
             EXPECT_TRUE(NamesWhole(error, c.named)) << "the error does not name the " << c.named.size()
                                                     << "-byte figure whole";
         }

@@ -8,8 +8,8 @@
 
 #include "platform/ApplicationSetup.h"
 
-#include "RouteExport.h"
-#include "RouteScript.h"
+#include "routes/RouteExport.h"
+#include "routes/RouteScript.h"
 #include "TestFiles.h"
 
 #include <QApplication>

@@ -8,12 +8,12 @@
 #include "platform/ApplicationSetup.h"
 #include "platform/ErrorReport.h"
 
-#include "CommandBuilders.h"
-#include "IntegerConversion.h"
-#include "RouteExport.h"
-#include "RouteScript.h"
-#include "RouterOsV7.h"
-#include "ScriptInputs.h"
+#include "routeros/LegacyLines.h"
+#include "text/IntegerConversion.h"
+#include "routes/RouteExport.h"
+#include "routes/RouteScript.h"
+#include "routeros/V7Lines.h"
+#include "routeros/FieldTexts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,7 +29,7 @@
 
 namespace {
 
-using quendrel::ScriptInputs;
+using quendrel::FieldTexts;
 
 QString FromUtf8(const std::string &text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -41,7 +41,7 @@ QByteArray Bytes(std::string_view text) {
 
 // What each button puts in the pane for these field texts, in either syntax,
 // straight from the core builders.
-std::string CoreLine(const QString &button, const ScriptInputs &f, bool v7) {
+std::string CoreLine(const QString &button, const FieldTexts &f, bool v7) {
     namespace v = quendrel::v7;
     if (button == QLatin1String("Button1")) {
         return v7 ? v::BuildQueueLoop(f.startip, f.endip, f.pc, f.ip, f.down, f.up)
@@ -56,12 +56,12 @@ std::string CoreLine(const QString &button, const ScriptInputs &f, bool v7) {
 }
 
 // The field texts by the fields' component names.
-std::string &FieldOf(ScriptInputs &f, const QString &name) {
-    std::string ScriptInputs::*const fields[] = {&ScriptInputs::ip,  &ScriptInputs::pc,    &ScriptInputs::startip,
-                                                 &ScriptInputs::endip, &ScriptInputs::down, &ScriptInputs::up,
-                                                 &ScriptInputs::lan, &ScriptInputs::mac,   &ScriptInputs::wip,
-                                                 &ScriptInputs::wport, &ScriptInputs::nip,  &ScriptInputs::nport,
-                                                 &ScriptInputs::tcp};
+std::string &FieldOf(FieldTexts &f, const QString &name) {
+    std::string FieldTexts::*const fields[] = {&FieldTexts::ip,  &FieldTexts::pc,    &FieldTexts::startip,
+                                                 &FieldTexts::endip, &FieldTexts::down, &FieldTexts::up,
+                                                 &FieldTexts::lan, &FieldTexts::mac,   &FieldTexts::wip,
+                                                 &FieldTexts::wport, &FieldTexts::nip,  &FieldTexts::nport,
+                                                 &FieldTexts::tcp};
     const char *const names[] = {"ip",  "pc",  "startip", "endip", "down",  "up", "lan",
                                  "mac", "wip", "wport",   "nip",   "nport", "tcp"};
     for (std::size_t i = 0; i < std::size(names); ++i) {
@@ -143,7 +143,7 @@ private:
 };
 
 void RouterOsV7WindowTest::togglingSwitchesTheLines() {
-    const ScriptInputs defaults;
+    const FieldTexts defaults;
     const char *const buttons[] = {"Button1", "Button2", "Button3", "Button4"};
     for (const bool v7 : {false, true, false}) {
         QCOMPARE(V7Chosen(), v7);
@@ -277,14 +277,14 @@ void RouterOsV7WindowTest::refusedFieldIsNamedByItsLabel() {
     QFETCH(QString, text);
     QFETCH(QString, label);
 
-    ScriptInputs inputs;
+    FieldTexts inputs;
     FieldOf(inputs, field) = text.toStdString();
     QString reason;
     try {
         CoreLine(button, inputs, true);
-    } catch (const quendrel::v7::InvalidInput &refusal) {
+    } catch (const quendrel::FieldRefused &refusal) {
         reason = FromUtf8(refusal.Reason());
-    } catch (const quendrel::ConversionError &error) {
+    } catch (const quendrel::NotANumber &error) {
         reason = QString::fromUtf8(error.what());
     }
     QVERIFY2(!reason.isEmpty(), "the core builder takes the text");

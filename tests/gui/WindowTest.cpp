@@ -3,12 +3,13 @@
 #include "FormFixture.h"
 #include "MessageBoxProbe.h"
 
+#include "Notices.h"
 #include "platform/ApplicationSetup.h"
 #include "platform/SkinData.h"
 
 #include "ProjectInfo.h"
-#include "RouteExport.h"
-#include "RouteScript.h"
+#include "routes/RouteExport.h"
+#include "routes/RouteScript.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,6 +65,7 @@ private slots:
     void rejectedBandwidthIsReportedAndLeavesTheOutputEmpty();
     void routeTableIsWrittenBesideTheExecutable();
     void routeTableFailureIsReported();
+    void routeExportNoticesWordWhatHappened();
 
 private:
     FormFixture window_;
@@ -311,6 +313,39 @@ void WindowTest::routeTableFailureIsReported() {
     }
     QCOMPARE(window_.MemoText(), kMacChange);
     QVERIFY(QDir().rmdir(path));
+}
+
+// Every outcome the export can report, in the window's words: beside the
+// program, in the fallback folder (naming the file), and failing in one
+// place or in both.
+void WindowTest::routeExportNoticesWordWhatHappened() {
+    using quendrel::RouteExportNotice;
+    quendrel::RouteExportResult result;
+    result.path = "/opt/q/cnc.rsc";
+    result.written = true;
+    auto notice = RouteExportNotice(result);
+    QVERIFY(!notice.failure);
+    QCOMPARE(QString::fromStdString(notice.text), QStringLiteral("生成成功!生成于目录下的 cnc.rsc"));
+
+    result.fallbackUsed = true;
+    result.reason = "Permission denied";
+    result.fallbackPath = "/home/u/cnc.rsc";
+    notice = RouteExportNotice(result);
+    QVERIFY(!notice.failure);
+    QCOMPARE(QString::fromStdString(notice.text), QStringLiteral("生成成功!程序目录无法写入, 已生成于 /home/u/cnc.rsc"));
+
+    result.written = false;
+    result.fallbackReason = "No space left on device";
+    notice = RouteExportNotice(result);
+    QVERIFY(notice.failure);
+    QCOMPARE(QString::fromStdString(notice.text),
+             QStringLiteral("生成失败!无法写入 /opt/q/cnc.rsc\nPermission denied\n"
+                            "生成失败!无法写入 /home/u/cnc.rsc\nNo space left on device"));
+
+    result.fallbackUsed = false;
+    notice = RouteExportNotice(result);
+    QVERIFY(notice.failure);
+    QCOMPARE(QString::fromStdString(notice.text), QStringLiteral("生成失败!无法写入 /opt/q/cnc.rsc\nPermission denied"));
 }
 
 QTEST_MAIN(WindowTest)

@@ -3,14 +3,15 @@
 // cut or damaged file, data instead of blocks, blocks loaded elsewhere) is
 // refused.
 
-#include "BlockListFile.h"
-#include "InputLines.h"
+#include "prefixes/BlockListFile.h"
+#include "prefixes/InputLines.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+using namespace quendrel;
 using namespace quendrel::prefixes;
 
 namespace {
@@ -78,7 +79,7 @@ TEST(BlockListFile, RefusesWhatWouldMakeAWrongDelta) {
         try {
             ReadBlockList(path.string(), c.target);
             ADD_FAILURE() << "read";
-        } catch (const PrefixInputError &problem) {
+        } catch (const BadInput &problem) {
             EXPECT_TRUE(std::string(problem.what()).starts_with(path.string() + c.message)) << problem.what();
         }
     }

@@ -3,8 +3,8 @@
 // delta, and holds every block both sides share at every moment between;
 // and it holds so whatever filters changed between the two runs.
 
-#include "RouteListBuild.h"
-#include "RouteListScript.h"
+#include "prefixes/RouteListBuild.h"
+#include "prefixes/RouteListScript.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>

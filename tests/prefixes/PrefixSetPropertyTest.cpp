@@ -3,7 +3,7 @@
 // each kept or dropped on its own, and the kept ones joined. The blocks must
 // be sorted, disjoint, aligned, minimal and cover exactly that.
 
-#include "AddressSet.h"
+#include "prefixes/AddressSet.h"
 
 #include <gtest/gtest.h>
 

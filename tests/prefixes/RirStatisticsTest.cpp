@@ -1,8 +1,8 @@
 // A small RIR statistics file in the real format, read with the filters an
 // admin would give.
 
-#include "PrefixSources.h"
-#include "RouteListScript.h"
+#include "prefixes/PrefixSources.h"
+#include "prefixes/RouteListScript.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // most the allowed share of the blocks the router holds, the limit itself
 // included, and a refusal says how much it would take.
 
-#include "BlockListFile.h"
-#include "RouteListBuild.h"
+#include "prefixes/BlockListFile.h"
+#include "prefixes/RouteListBuild.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The checker itself: it reads the committed extract of RouterOS 7.24's
 // command tree, and it finds the faults it is there to find.
-#include "CommandBuilders.h"
+#include "routeros/LegacyLines.h"
 #include "CommandTreeFixture.h"
-#include "ScriptInputs.h"
+#include "routeros/FieldTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TEST(CommandTree, RefusesAMalformedLine) {
 
 // The older queue line uses two parameters that v7's /queue simple add lacks.
 TEST(RouterOsChecker, ReportsTheLegacyQueueLine) {
-    const quendrel::ScriptInputs in;
+    const quendrel::FieldTexts in;
     const auto result =
         CheckV7(quendrel::BuildQueueLoop(in.startip, in.endip, in.pc, in.ip, in.down, in.up));
     ASSERT_EQ(result.problems.size(), 2u) << ProblemsText(result);

@@ -1,5 +1,5 @@
 #include "CommandTreeFixture.h"
-#include "RouterOsString.h"
+#include "routeros/QuotedString.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // field texts, that RouterOS 7.24's command tree knows every word of them,
 // and which field texts they refuse.
 #include "CommandTreeFixture.h"
-#include "IntegerConversion.h"
-#include "RouterOsV7.h"
-#include "ScriptInputs.h"
+#include "text/IntegerConversion.h"
+#include "routeros/V7Lines.h"
+#include "routeros/FieldTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +24,18 @@ enum class Builder { Queue, Mac, Nat };
 
 struct Field {
     const char *name; // the command line's option name, as the messages use it
-    std::string ScriptInputs::*text;
+    std::string FieldTexts::*text;
     Builder builder;
 };
 
 const Field kFields[] = {
-    {"start", &ScriptInputs::startip, Builder::Queue}, {"end", &ScriptInputs::endip, Builder::Queue},
-    {"pc", &ScriptInputs::pc, Builder::Queue},         {"ip", &ScriptInputs::ip, Builder::Queue},
-    {"down", &ScriptInputs::down, Builder::Queue},     {"up", &ScriptInputs::up, Builder::Queue},
-    {"lan", &ScriptInputs::lan, Builder::Mac},         {"mac", &ScriptInputs::mac, Builder::Mac},
-    {"wip", &ScriptInputs::wip, Builder::Nat},         {"protocol", &ScriptInputs::tcp, Builder::Nat},
-    {"wport", &ScriptInputs::wport, Builder::Nat},     {"nip", &ScriptInputs::nip, Builder::Nat},
-    {"nport", &ScriptInputs::nport, Builder::Nat},
+    {"start", &FieldTexts::startip, Builder::Queue}, {"end", &FieldTexts::endip, Builder::Queue},
+    {"pc", &FieldTexts::pc, Builder::Queue},         {"ip", &FieldTexts::ip, Builder::Queue},
+    {"down", &FieldTexts::down, Builder::Queue},     {"up", &FieldTexts::up, Builder::Queue},
+    {"lan", &FieldTexts::lan, Builder::Mac},         {"mac", &FieldTexts::mac, Builder::Mac},
+    {"wip", &FieldTexts::wip, Builder::Nat},         {"protocol", &FieldTexts::tcp, Builder::Nat},
+    {"wport", &FieldTexts::wport, Builder::Nat},     {"nip", &FieldTexts::nip, Builder::Nat},
+    {"nport", &FieldTexts::nport, Builder::Nat},
 };
 
 const Field &FieldNamed(const std::string &name) {
@@ -48,7 +48,7 @@ const Field &FieldNamed(const std::string &name) {
 // The v7 line of the builder that takes the edited fields, every other field
 // at its default.
 std::string BuildWith(const std::vector<std::pair<std::string, std::string>> &edits) {
-    ScriptInputs in;
+    FieldTexts in;
     for (const auto &[name, text] : edits) in.*FieldNamed(name).text = text;
     switch (FieldNamed(edits.front().first).builder) {
     case Builder::Queue:
@@ -70,7 +70,7 @@ void ExpectAcceptedByV7(const std::string &line) {
 } // namespace
 
 TEST(V7Builders, DefaultFieldsGiveTheseLines) {
-    const ScriptInputs in;
+    const FieldTexts in;
     const std::string lines[][2] = {
         {v7::BuildQueueLoop(in.startip, in.endip, in.pc, in.ip, in.down, in.up),
          ":for qos from=1 to=253 do={/queue simple add name=(\"A\" . $qos) "
@@ -236,7 +236,7 @@ TEST(V7Builders, RefuseFieldsTheRouterWouldRefuse) {
         try {
             const std::string line = BuildWith(c.edits);
             ADD_FAILURE() << "accepted, giving " << line;
-        } catch (const v7::InvalidInput &error) {
+        } catch (const FieldRefused &error) {
             EXPECT_EQ(error.what(), c.message);
             EXPECT_EQ(error.Field(), c.message.substr(0, c.message.find(':')));
             EXPECT_EQ(error.Reason(), c.message.substr(c.message.find(':') + 2));
@@ -261,7 +261,7 @@ TEST(V7Builders, BadBandwidthRaisesConversionError) {
         try {
             const std::string line = BuildWith({{"down", c.down}, {"up", c.up}});
             ADD_FAILURE() << "accepted, giving " << line;
-        } catch (const FieldConversionError &error) {
+        } catch (const NotANumber &error) {
             EXPECT_EQ(error.what(), c.message);
             EXPECT_EQ(error.Field(), c.field);
         }
@@ -272,7 +272,7 @@ TEST(V7Builders, BadBandwidthRaisesConversionError) {
 // entries carrying the tag the line gave them, the rule with every property
 // the line gave it.
 TEST(V7Builders, UndoLinesTakeBackWhatTheLinesAdd) {
-    const ScriptInputs in;
+    const FieldTexts in;
     const std::string nat = v7::BuildPortMapping(in.wip, in.tcp, in.wport, in.nip, in.nport);
     const std::string natProperties = nat.substr(nat.find(" add ") + 5);
     struct Case {
@@ -330,7 +330,7 @@ TEST(V7Builders, UndoLinesRefuseAsTheirLines) {
         try {
             const std::string line = c.build();
             ADD_FAILURE() << "accepted, giving " << line;
-        } catch (const v7::InvalidInput &error) {
+        } catch (const FieldRefused &error) {
             EXPECT_EQ(error.what(), c.message);
         }
     }

@@ -1,7 +1,7 @@
 #include "CommandTreeFixture.h"
 #include "ProjectInfo.h"
-#include "RouteScript.h"
-#include "RouterOsV7.h"
+#include "routes/RouteScript.h"
+#include "routeros/V7Lines.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>

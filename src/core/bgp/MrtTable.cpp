@@ -198,7 +198,7 @@ public:
             const std::uint16_t subtype = Be16(header + 6);
             const std::uint32_t length = Be32(header + 8);
             if (type == kBgp4mp || type == kBgp4mpEt) {
-                throw prefixes::PrefixInputError(bytes_.DisplayName() +
+                throw BadInput(bytes_.DisplayName() +
                                                  ": holds BGP update messages, not a routing table (use a RIB dump)");
             }
             if (length > kMaxRecordLength) {
@@ -227,7 +227,7 @@ public:
 
 private:
     [[noreturn]] void Fail(const std::string &reason) const {
-        throw prefixes::PrefixInputError(bytes_.DisplayName() + ": record " + std::to_string(record_) + " at byte " +
+        throw BadInput(bytes_.DisplayName() + ": record " + std::to_string(record_) + " at byte " +
                                          std::to_string(offset_) + ": " + reason);
     }
 

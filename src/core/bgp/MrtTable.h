@@ -17,7 +17,7 @@ bool LooksLikeMrt(std::string_view head) noexcept;
 
 // Reads every record of `bytes` and pools the announcements of its unicast
 // RIB entries. Multicast, RIB_GENERIC and geographic peer records are
-// counted and skipped. Raises PrefixInputError naming the source, the
+// counted and skipped. Raises BadInput naming the source, the
 // record's number and byte offset and what is wrong, for a record cut short,
 // a length past its record or the data, a prefix length past the family's,
 // a peer index missing from the peer table, a RIB record before any peer

@@ -3,6 +3,7 @@
 #include "bgp/OriginAs.h"
 #include "prefixes/AddressText.h"
 #include "prefixes/InputLines.h"
+#include "text/PlainNumbers.h"
 
 #include <string>
 
@@ -10,7 +11,7 @@ namespace quendrel::bgp {
 
 namespace {
 
-using prefixes::BadLine;
+using quendrel::BadLine;
 using prefixes::QuotedForMessage;
 
 struct Fields {
@@ -53,7 +54,7 @@ bool OriginsWellFormed(std::string_view origins) noexcept {
 bool LooksLike(TextTableKind kind, std::string_view line) noexcept {
     Fields fields;
     if (!Split(kind, line, fields)) return false;
-    const bool address = prefixes::ParseIpv4(fields.prefix) || prefixes::ParseIpv6(fields.prefix);
+    const bool address = ParseIpv4(fields.prefix) || prefixes::ParseIpv6(fields.prefix);
     const bool origins = kind == TextTableKind::Pfx2as ? OriginsWellFormed(fields.origins)
                                                        : ParseTableAs(fields.origins).has_value();
     return address && prefixes::ParsePrefixLength(fields.length, 128) && origins;
@@ -84,7 +85,7 @@ void TextTableReader::AddLine(std::string_view line) {
         chosen = pool_.IsChosen(*origin) || chosen;
         start = i + 1;
     }
-    const auto ipv4 = prefixes::ParseIpv4(fields.prefix);
+    const auto ipv4 = ParseIpv4(fields.prefix);
     const auto ipv6 = ipv4 ? std::nullopt : prefixes::ParseIpv6(fields.prefix);
     if (!ipv4 && !ipv6) throw BadLine(QuotedForMessage(trimmed) + ": " + QuotedForMessage(fields.prefix) + " is not an IPv4 or IPv6 address");
     const int bits = ipv4 ? 32 : 128;

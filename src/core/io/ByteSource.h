@@ -1,6 +1,7 @@
 #pragma once
 
 #include "prefixes/BuildProgress.h"
+#include "text/Refusals.h"
 
 #include <bzlib.h>
 #include <cstddef>
@@ -24,10 +25,10 @@ std::string_view CompressionName(Compression compression) noexcept;
 // The data cannot be read to its end: the file is missing or unreadable, or
 // its compressed stream is damaged or cut short. `Reason()` is the message
 // without the source's name, for readers that name a position as well.
-class ReadError : public std::runtime_error {
+class ReadError : public BadInput {
 public:
     ReadError(const std::string &source, std::string reason)
-        : std::runtime_error(source + ": " + reason), reason_(std::move(reason)) {}
+        : BadInput(source + ": " + reason), reason_(std::move(reason)) {}
     const std::string &Reason() const noexcept { return reason_; }
 
 private:

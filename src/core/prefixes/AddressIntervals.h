@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AddressText.h"
+#include "prefixes/AddressText.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "AddressSet.h"
+#include "prefixes/AddressSet.h"
 
 namespace quendrel::prefixes {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AddressIntervals.h"
+#include "prefixes/AddressIntervals.h"
 
 #include <vector>
 

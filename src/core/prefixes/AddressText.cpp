@@ -1,44 +1,9 @@
-#include "AddressText.h"
+#include "prefixes/AddressText.h"
 
 #include <arpa/inet.h>
 #include <cstring>
 
 namespace quendrel::prefixes {
-
-namespace {
-
-bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
-
-// Reads one decimal number of at most `max` at `pos`, advancing it.
-std::optional<std::uint32_t> DecimalAt(std::string_view text, std::size_t &pos, std::uint32_t max) noexcept {
-    const std::size_t start = pos;
-    std::uint32_t value = 0;
-    while (pos < text.size() && IsDigit(text[pos])) {
-        value = value * 10 + static_cast<std::uint32_t>(text[pos] - '0');
-        if (value > max) return std::nullopt;
-        ++pos;
-    }
-    if (pos == start || (pos - start > 1 && text[start] == '0')) return std::nullopt;
-    return value;
-}
-
-} // namespace
-
-std::optional<std::uint32_t> ParseIpv4(std::string_view text) noexcept {
-    std::uint32_t address = 0;
-    std::size_t pos = 0;
-    for (int part = 0; part < 4; ++part) {
-        if (part > 0) {
-            if (pos >= text.size() || text[pos] != '.') return std::nullopt;
-            ++pos;
-        }
-        const auto number = DecimalAt(text, pos, 255);
-        if (!number) return std::nullopt;
-        address = address << 8 | *number;
-    }
-    if (pos != text.size()) return std::nullopt;
-    return address;
-}
 
 std::optional<Uint128> ParseIpv6(std::string_view text) noexcept {
     // inet_pton wants a terminated string; the longest IPv6 text is 45 bytes.
@@ -56,9 +21,9 @@ std::optional<Uint128> ParseIpv6(std::string_view text) noexcept {
 }
 
 std::optional<int> ParsePrefixLength(std::string_view text, int max) noexcept {
-    std::size_t pos = 0;
-    const auto value = DecimalAt(text, pos, static_cast<std::uint32_t>(max));
-    if (!value || pos != text.size()) return std::nullopt;
+    if (max < 0) return std::nullopt;
+    const auto value = PlainDecimal(text, static_cast<std::uint32_t>(max));
+    if (!value) return std::nullopt;
     return static_cast<int>(*value);
 }
 

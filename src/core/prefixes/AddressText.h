@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/PlainNumbers.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,9 +12,7 @@ namespace quendrel::prefixes {
 
 using Uint128 = unsigned __int128;
 
-// A dotted-quad IPv4 address: four numbers 0..255, no sign, blank or leading
-// zero ("010" is refused: some readers take it as octal).
-std::optional<std::uint32_t> ParseIpv4(std::string_view text) noexcept;
+// IPv4 text is read by text/PlainNumbers.h's ParseIpv4.
 
 // An IPv6 address in any of its usual text forms ("::" compression, an IPv4
 // tail such as "::ffff:192.0.2.1"); no zone ("%eth0") and no brackets.

@@ -1,8 +1,8 @@
-#include "BlockListFile.h"
+#include "prefixes/BlockListFile.h"
 
-#include "InputLines.h"
-#include "PlainList.h"
-#include "RouterOsString.h"
+#include "prefixes/InputLines.h"
+#include "prefixes/PlainList.h"
+#include "routeros/QuotedString.h"
 
 #include <charconv>
 #include <cstddef>
@@ -33,7 +33,7 @@ std::optional<std::size_t> CountOf(std::string_view line) {
 }
 
 [[noreturn]] void FailFile(const LineSource &source, const std::string &problem) {
-    throw PrefixInputError(source.DisplayName() + ": " + problem);
+    throw BadInput(source.DisplayName() + ": " + problem);
 }
 
 } // namespace

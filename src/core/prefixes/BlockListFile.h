@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AddressSet.h"
-#include "BuildProgress.h"
-#include "RouteListScript.h"
-#include "TextSink.h"
+#include "prefixes/AddressSet.h"
+#include "prefixes/BuildProgress.h"
+#include "prefixes/RouteListScript.h"
+#include "prefixes/TextSink.h"
 
 #include <string>
 
@@ -33,7 +33,7 @@ std::string TargetIdentity(const ScriptTarget &target);
 // The file for normalized `set`, loaded with `target`.
 void WriteBlockList(const ScriptTarget &target, const AddressSet &set, const TextSink &sink);
 
-// The blocks of the file `name`, normalized. Raises PrefixInputError when it
+// The blocks of the file `name`, normalized. Raises BadInput when it
 // is not a block list, is cut short or damaged, or was loaded into another
 // place than `target`.
 AddressSet ReadBlockList(const std::string &name, const ScriptTarget &target, BuildProgress *progress = nullptr);

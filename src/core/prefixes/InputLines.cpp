@@ -1,4 +1,4 @@
-#include "InputLines.h"
+#include "prefixes/InputLines.h"
 
 #include <cstring>
 
@@ -10,13 +10,18 @@ constexpr std::size_t kReadSize = 1 << 18;
 
 } // namespace
 
+std::string SourceDisplayName(const std::string &name, std::string (*quote)(std::string_view)) {
+    if (IsStandardInput(name)) return "standard input";
+    return quote != nullptr ? quote(name) : name;
+}
+
 LineSource::LineSource(std::string name, BuildProgress *progress)
-    : displayName_(name == "-" ? std::string("standard input") : name),
+    : displayName_(SourceDisplayName(name)),
       buffer_(new char[kReadSize + kMaxLineLength + 2]), capacity_(kReadSize + kMaxLineLength + 2) {
     try {
         bytes_ = std::make_unique<io::ByteSource>(name, progress);
     } catch (const io::ReadError &problem) {
-        throw PrefixInputError(problem.what());
+        throw BadInput(problem.what());
     }
 }
 
@@ -27,7 +32,7 @@ LineSource::LineSource(std::unique_ptr<io::ByteSource> bytes)
 LineSource::~LineSource() = default;
 
 void LineSource::Fail(std::string_view problem) const {
-    throw PrefixInputError(displayName_ + ":" + std::to_string(lineNumber_) + ": " + std::string(problem));
+    throw BadInput(displayName_ + ":" + std::to_string(lineNumber_) + ": " + std::string(problem));
 }
 
 // Moves the unread rest to the front and reads more after it; false at the end.
@@ -42,7 +47,7 @@ bool LineSource::Fill() {
     try {
         got = bytes_->Read(buffer_.get() + end_, capacity_ - end_);
     } catch (const io::ReadError &problem) {
-        throw PrefixInputError(problem.what());
+        throw BadInput(problem.what());
     }
     if (got == 0) {
         atEnd_ = true;

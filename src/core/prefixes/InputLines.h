@@ -1,29 +1,25 @@
 #pragma once
 
-#include "BuildProgress.h"
+#include "prefixes/BuildProgress.h"
+#include "text/Refusals.h"
 #include "io/ByteSource.h"
 
 #include <cstddef>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 // Reading prefix data line by line, in large blocks, with bounded memory.
 namespace quendrel::prefixes {
 
-// Input that cannot be used, with where it is: "list.txt:12: '1.2.3.4/24' has
-// host bits set", or "cannot read 'list.txt': No such file or directory".
-class PrefixInputError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// The source name that stands for standard input, as with cat.
+inline constexpr std::string_view kStandardInputName = "-";
 
-// What is wrong with one line; the reader adds the source and line number.
-class BadLine : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+inline bool IsStandardInput(std::string_view name) noexcept { return name == kStandardInputName; }
+
+// How messages and script headers name a source: "standard input" for "-",
+// otherwise `name` as `quote` writes it (as it stands, in quotes, ...).
+std::string SourceDisplayName(const std::string &name, std::string (*quote)(std::string_view) = nullptr);
 
 // No line of prefix data comes near this; a longer one is a binary file or a
 // wrong file, refused before it can take memory.
@@ -48,7 +44,7 @@ public:
     std::size_t LineNumber() const noexcept { return lineNumber_; }
     // The name as the user gave it, for messages ("-" is "standard input").
     const std::string &DisplayName() const noexcept { return displayName_; }
-    // Raises PrefixInputError for the current line.
+    // Raises BadInput for the current line.
     [[noreturn]] void Fail(std::string_view problem) const;
 
 private:

@@ -1,6 +1,6 @@
-#include "PlainList.h"
+#include "prefixes/PlainList.h"
 
-#include "InputLines.h"
+#include "prefixes/InputLines.h"
 
 #include <string>
 

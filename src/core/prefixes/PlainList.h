@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AddressSet.h"
+#include "prefixes/AddressSet.h"
 
 #include <string_view>
 

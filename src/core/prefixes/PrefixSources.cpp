@@ -1,7 +1,7 @@
-#include "PrefixSources.h"
+#include "prefixes/PrefixSources.h"
 
-#include "InputLines.h"
-#include "PlainList.h"
+#include "prefixes/InputLines.h"
+#include "prefixes/PlainList.h"
 #include "bgp/MrtTable.h"
 #include "bgp/TextTables.h"
 
@@ -11,11 +11,13 @@ namespace quendrel::prefixes {
 
 namespace {
 
-std::string NameForMessages(const std::string &name) { return name == "-" ? "standard input" : "'" + name + "'"; }
+std::string InQuotes(std::string_view name) { return "'" + std::string(name) + "'"; }
+
+std::string NameForMessages(const std::string &name) { return SourceDisplayName(name, InQuotes); }
 
 bgp::AnnouncementPool &RequireOrigins(const std::string &name, bgp::AnnouncementPool *tables) {
     if (tables == nullptr || tables->ChosenOrigins().empty()) {
-        throw OriginRequired(NameForMessages(name) + " holds a BGP routing table; choose the origin ASes with --origin-as");
+        throw IncompleteRequest(NameForMessages(name) + " holds a BGP routing table; choose the origin ASes with --origin-as");
     }
     return *tables;
 }
@@ -27,7 +29,7 @@ std::unique_ptr<io::ByteSource> Open(const std::string &name, BuildProgress *pro
         head = bytes->Peek(16);
         return bytes;
     } catch (const io::ReadError &problem) {
-        throw PrefixInputError(problem.what());
+        throw BadInput(problem.what());
     }
 }
 
@@ -57,7 +59,7 @@ SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &sele
                 decided = true;
                 if (LooksLikeRirLine(entry)) {
                     if (selection.countries.empty()) {
-                        throw CountryRequired(NameForMessages(name) +
+                        throw IncompleteRequest(NameForMessages(name) +
                                               " holds RIR statistics; choose the countries with --country");
                     }
                     rir.emplace(selection, set);

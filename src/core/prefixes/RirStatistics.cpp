@@ -1,6 +1,7 @@
-#include "RirStatistics.h"
+#include "prefixes/RirStatistics.h"
 
-#include "InputLines.h"
+#include "prefixes/InputLines.h"
+#include "text/AsciiCase.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -37,11 +38,10 @@ std::uint64_t AddressCount(std::string_view text) {
 bool LooksLikeRirLine(std::string_view line) noexcept { return line.find('|') != std::string_view::npos; }
 
 bool RirStatisticsReader::Chosen(std::string_view country, std::string_view status) const {
-    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
     const auto sameCountry = [&](const std::string &chosen) {
         return chosen.size() == country.size() &&
                std::equal(chosen.begin(), chosen.end(), country.begin(),
-                          [&](char a, char b) { return a == upper(b); });
+                          [](char a, char b) { return a == AsciiUpper(b); });
     };
     return std::ranges::any_of(selection_.countries, sameCountry) &&
            std::ranges::find(selection_.statuses, status) != selection_.statuses.end();

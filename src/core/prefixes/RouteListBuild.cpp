@@ -1,9 +1,9 @@
-#include "RouteListBuild.h"
+#include "prefixes/RouteListBuild.h"
 
-#include "BlockListFile.h"
-#include "InputLines.h"
-#include "PrefixSources.h"
-#include "ScriptHeader.h"
+#include "prefixes/BlockListFile.h"
+#include "prefixes/InputLines.h"
+#include "prefixes/PrefixSources.h"
+#include "prefixes/ScriptHeader.h"
 
 #include <optional>
 #include <sys/stat.h>
@@ -98,7 +98,7 @@ std::uint64_t TotalSize(const RouteListRequest &request) {
 } // namespace
 
 ShrinkRefused::ShrinkRefused(std::size_t removed_, std::size_t held_, unsigned allowedPercent_)
-    : PrefixInputError("the delta would remove " + std::to_string(removed_) + " of the " + std::to_string(held_) +
+    : BadInput("the delta would remove " + std::to_string(removed_) + " of the " + std::to_string(held_) +
                        " blocks the router holds (" + ShareText(removed_, held_) + "), more than the " +
                        std::to_string(allowedPercent_) + " % allowed; a feed that shrank by mistake (a cut "
                        "download, a wrong filter) would empty the list"),
@@ -121,7 +121,7 @@ std::unique_ptr<PreparedRouteList> PrepareRouteList(const RouteListRequest &requ
     Normalize(excluded);
     AddressSet set = ReadSet(request.from, origin.selection, request.originAs, excluded, origin.from, request.progress);
     if (set.ipv4.empty() && set.ipv6.empty()) {
-        throw PrefixInputError(
+        throw BadInput(
             target.form == ListForm::Cidr
                 ? "no prefixes matched the sources and filters; an empty list would replace a good one"
                 : "no prefixes matched the sources and filters; a script without blocks would remove every entry "

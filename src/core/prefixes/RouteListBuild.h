@@ -1,11 +1,11 @@
 #pragma once
 
-#include "AddressSet.h"
-#include "BuildProgress.h"
-#include "InputLines.h"
-#include "RirStatistics.h"
-#include "RouteListScript.h"
-#include "TextSink.h"
+#include "prefixes/AddressSet.h"
+#include "prefixes/BuildProgress.h"
+#include "prefixes/InputLines.h"
+#include "prefixes/RirStatistics.h"
+#include "prefixes/RouteListScript.h"
+#include "prefixes/TextSink.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +43,7 @@ public:
 // A delta that would take more of the router's list away than allowed: a
 // feed that shrank by mistake (a cut download, a wrong filter) must not
 // empty the router's list over a night.
-class ShrinkRefused : public PrefixInputError {
+class ShrinkRefused : public BadInput {
 public:
     ShrinkRefused(std::size_t removed, std::size_t held, unsigned allowedPercent);
     std::size_t removed;
@@ -55,9 +55,9 @@ public:
 
 // Reads every source of `request` and returns what writes the result.
 // Raises BuildCancelled once `request.progress` is cancelled,
-// CountryRequired when an RIR file came without a country, ShrinkRefused for
+// IncompleteRequest when an RIR file came without a country, ShrinkRefused for
 // a delta that removes more than `request.maxRemovedPercent` of the blocks
-// the router holds, and PrefixInputError for input that cannot be used or an
+// the router holds, and BadInput for input that cannot be used or an
 // empty result: a script would turn it into the removal of a whole list, and
 // a CIDR list into an empty file over a good one.
 std::unique_ptr<PreparedRouteList> PrepareRouteList(const RouteListRequest &request);

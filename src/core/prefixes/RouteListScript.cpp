@@ -1,6 +1,6 @@
-#include "RouteListScript.h"
+#include "prefixes/RouteListScript.h"
 
-#include "RouterOsString.h"
+#include "routeros/QuotedString.h"
 
 namespace quendrel::prefixes {
 

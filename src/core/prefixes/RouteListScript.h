@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AddressSet.h"
-#include "TextSink.h"
+#include "prefixes/AddressSet.h"
+#include "prefixes/TextSink.h"
 
 #include <string>
 #include <vector>

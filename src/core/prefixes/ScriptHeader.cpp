@@ -1,7 +1,9 @@
-#include "ScriptHeader.h"
+#include "prefixes/ScriptHeader.h"
+
+#include "prefixes/InputLines.h"
 
 #include "ProjectInfo.h"
-#include "RouterOsString.h"
+#include "routeros/QuotedString.h"
 
 #include <algorithm>
 #include <ctime>
@@ -57,7 +59,7 @@ std::string TableDescription(const bgp::TableSummary &table) {
 }
 
 std::string SourceLine(std::string_view role, const SourceSummary &source) {
-    std::string line = std::string(role) + " " + (source.name == "-" ? "standard input" : QuoteRouterOsString(source.name));
+    std::string line = std::string(role) + " " + SourceDisplayName(source.name, v7::QuoteRouterOsString);
     if (source.table) return line + ": " + TableDescription(*source.table);
     if (!source.rir) return line + ": plain list";
     line += ": RIR statistics";
@@ -114,7 +116,7 @@ std::vector<std::string> ScriptHeader(const ScriptTarget &target, const ScriptOr
                         ": block list, " + std::to_string(delta->held) + (delta->held == 1 ? " block" : " blocks"));
     }
     for (const auto &name : origin.excludes) {
-        lines.push_back("exclude " + (name == "-" ? std::string("standard input") : QuoteRouterOsString(name)));
+        lines.push_back("exclude " + SourceDisplayName(name, v7::QuoteRouterOsString));
     }
     const Families &families = origin.selection.families;
     std::string filters = std::string("family ") + (families.ipv4 && families.ipv6 ? "all" : families.ipv6 ? "ipv6" : "ipv4");

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PrefixSources.h"
-#include "RouteListScript.h"
+#include "prefixes/PrefixSources.h"
+#include "prefixes/RouteListScript.h"
 
 #include <cstdint>
 #include <optional>

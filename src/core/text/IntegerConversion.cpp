@@ -1,22 +1,10 @@
-#include "IntegerConversion.h"
+#include "text/IntegerConversion.h"
+
+#include "text/HexDigit.h"
 
 namespace quendrel {
 
-ConversionError::ConversionError(std::string_view rejectedText)
-    : std::runtime_error("'" + std::string(rejectedText) + "' is not a valid integer value"),
-      rejectedText_(rejectedText) {}
-
-FieldConversionError::FieldConversionError(std::string_view field, std::string_view rejectedText)
-    : ConversionError(rejectedText), field_(field) {}
-
 namespace {
-
-int HexDigitValue(char c) noexcept {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 bool IsHexPrefix(std::string_view rest) noexcept {
     if (rest.empty()) return false;
@@ -88,12 +76,12 @@ std::optional<std::int32_t> TryStrToInt(std::string_view text) noexcept {
 
 std::int32_t StrToInt(std::string_view text) {
     if (const auto value = TryStrToInt(text)) return *value;
-    throw ConversionError(text);
+    throw NotANumber(text);
 }
 
 std::int32_t StrToInt(std::string_view field, std::string_view text) {
     if (const auto value = TryStrToInt(text)) return *value;
-    throw FieldConversionError(field, text);
+    throw NotANumber(text, field);
 }
 
 } // namespace quendrel

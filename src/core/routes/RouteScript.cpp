@@ -1,6 +1,7 @@
-#include "Resources.h"
+#include "routes/RouteScript.h"
 
-#include <algorithm>
+#include "text/AsciiCase.h"
+
 #include <cstddef>
 
 namespace quendrel::embedded {
@@ -23,21 +24,32 @@ const Resource kResources[] = {
     {kRouteScriptType, kRouteScriptName, embedded::route_script, &embedded::route_script_size},
 };
 
-char AsciiLower(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) noexcept {
-    return std::ranges::equal(a, b, [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
-
 } // namespace
 
 std::optional<std::string_view> FindResource(std::string_view type, std::string_view name) noexcept {
     for (const auto &resource : kResources) {
-        if (SameIgnoringCase(resource.type, type) && SameIgnoringCase(resource.name, name)) {
+        if (SameIgnoringAsciiCase(resource.type, type) && SameIgnoringAsciiCase(resource.name, name)) {
             return std::string_view(reinterpret_cast<const char *>(resource.bytes), *resource.size);
         }
     }
     return std::nullopt;
+}
+
+std::string_view RouteScript() noexcept {
+    return FindResource(kRouteScriptType, kRouteScriptName).value_or(std::string_view{});
+}
+
+std::vector<std::string> RoutePrefixes() {
+    constexpr std::string_view kEntryStart = "\r\nadd dst-address=";
+    const std::string_view script = RouteScript();
+    std::vector<std::string> prefixes;
+    for (auto pos = script.find(kEntryStart); pos != std::string_view::npos;
+         pos = script.find(kEntryStart, pos)) {
+        pos += kEntryStart.size();
+        const auto end = script.find(' ', pos);
+        prefixes.emplace_back(script.substr(pos, end - pos));
+    }
+    return prefixes;
 }
 
 } // namespace quendrel

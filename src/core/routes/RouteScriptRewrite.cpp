@@ -1,7 +1,7 @@
-#include "RouteScriptRewrite.h"
+#include "routes/RouteScriptRewrite.h"
 
-#include "PlainNumbers.h"
-#include "RouteScript.h"
+#include "text/PlainNumbers.h"
+#include "routes/RouteScript.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,9 @@
-#include "RouterOsInputChecks.h"
+#include "routeros/V7InputChecks.h"
 
-#include "CommandBuilders.h"
-#include "IntegerConversion.h"
-#include "PlainNumbers.h"
+#include "routeros/LegacyLines.h"
+#include "text/IntegerConversion.h"
+#include "text/HexDigit.h"
+#include "text/PlainNumbers.h"
 
 #include <algorithm>
 #include <climits>
@@ -13,13 +14,10 @@
 
 namespace quendrel::v7 {
 
-InvalidInput::InvalidInput(std::string_view field, std::string_view reason)
-    : std::runtime_error(std::string(field) + ": " + std::string(reason)), field_(field), reason_(reason) {}
-
 namespace {
 
 [[noreturn]] void Refuse(std::string_view field, std::string_view text, std::string_view why) {
-    throw InvalidInput(field, "'" + std::string(text) + "' " + std::string(why));
+    throw FieldRefused(field, "'" + std::string(text) + "' " + std::string(why));
 }
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
@@ -30,13 +28,6 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
         if (at == std::string_view::npos) return parts;
         text.remove_prefix(at + 1);
     }
-}
-
-int HexValue(char c) noexcept {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 // The names the router's firewall accepts for `protocol=`.
@@ -126,17 +117,17 @@ std::string RequireBandwidth(std::string_view field, std::string_view text) {
 }
 
 void RequireInterfaceName(std::string_view field, std::string_view text) {
-    if (text.empty()) throw InvalidInput(field, "an empty interface name matches no interface");
+    if (text.empty()) throw FieldRefused(field, "an empty interface name matches no interface");
 }
 
 void RequireUnicastMac(std::string_view field, std::string_view text) {
     const auto pairs = Split(text, ':');
     const bool wellFormed =
         pairs.size() == 6 && std::all_of(pairs.begin(), pairs.end(), [](std::string_view pair) {
-            return pair.size() == 2 && HexValue(pair[0]) >= 0 && HexValue(pair[1]) >= 0;
+            return pair.size() == 2 && HexDigitValue(pair[0]) >= 0 && HexDigitValue(pair[1]) >= 0;
         });
     if (!wellFormed) Refuse(field, text, "is not a MAC address of six hex pairs joined by ':'");
-    if (HexValue(text[1]) % 2 == 1) {
+    if (HexDigitValue(text[1]) % 2 == 1) {
         Refuse(field, text,
                "is a multicast address (its first octet is odd); an interface needs a unicast one");
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RouterOsInputChecks.h"
+#include "routeros/V7InputChecks.h"
 
 #include <string>
 #include <string_view>
@@ -10,7 +10,7 @@
 // queue has `target` instead of `dst-address` and no `interface`; `:for` takes
 // `from=`/`to=`; `do=` takes a `{...}` block). Unlike the older lines, which
 // copy every field byte for byte, these refuse a field the router would
-// refuse, or that would make the line quietly do nothing (InvalidInput), and
+// refuse, or that would make the line quietly do nothing (FieldRefused), and
 // quote every text that lands inside a string, so the line is one command the
 // router accepts as it stands. No line terminator is added.
 //
@@ -31,7 +31,7 @@ inline constexpr std::string_view kRouteComment = "Quendrel Netcom route";
 // target's upload/download, so upload comes first; the figures are kilobytes
 // a second, written as bits a second (see RequireBandwidth). Fields are
 // checked in the order start, end (start <= end), ip, down, up; a figure the
-// integer rules refuse raises FieldConversionError, and as in the older line
+// integer rules refuse raises NotANumber, and as in the older line
 // `down` is converted first.
 std::string BuildQueueLoop(std::string_view startip, std::string_view endip, std::string_view pc,
                            std::string_view ip, std::string_view down, std::string_view up);

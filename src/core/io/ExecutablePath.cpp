@@ -1,4 +1,4 @@
-#include "ExecutablePath.h"
+#include "io/ExecutablePath.h"
 
 #include <filesystem>
 #include <system_error>

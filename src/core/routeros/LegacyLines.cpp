@@ -1,6 +1,6 @@
-#include "CommandBuilders.h"
+#include "routeros/LegacyLines.h"
 
-#include "IntegerConversion.h"
+#include "text/IntegerConversion.h"
 
 #include <cstdint>
 #include <initializer_list>

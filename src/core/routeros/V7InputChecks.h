@@ -1,30 +1,15 @@
 #pragma once
 
-#include <stdexcept>
+#include "text/Refusals.h"
+
 #include <string>
 #include <string_view>
 
 // Checks on the field texts that the RouterOS v7 lines take as bare values
 // (numbers, addresses, ports, protocol, MAC). A v7 line is meant to be
 // accepted by the router as it stands, so a text the router would refuse, or
-// would read as more than one value, is refused here instead.
+// would read as more than one value, is refused here instead (FieldRefused).
 namespace quendrel::v7 {
-
-// A field text refused by a v7 builder. The message names the field (by the
-// command line's option name), quotes the text and says why, e.g.
-// "start: '300' is not an integer from 0 to 255". Each front end names the
-// field its own way (an option, a label), so the field key and the reason
-// ("'300' is not an integer from 0 to 255") are also kept apart.
-class InvalidInput : public std::runtime_error {
-public:
-    InvalidInput(std::string_view field, std::string_view reason);
-    const std::string &Field() const noexcept { return field_; }
-    const std::string &Reason() const noexcept { return reason_; }
-
-private:
-    std::string field_;
-    std::string reason_;
-};
 
 // Numbers are plain decimal digits without sign, blank or leading zero
 // ("010" is refused: some readers take it as octal).
@@ -52,10 +37,10 @@ void RequireProtocolWithPorts(std::string_view field, std::string_view text);
 
 // A bandwidth figure in kilobytes a second, as the bits a second the router
 // takes (times 8000). A text that the integer rules of StrToInt refuse raises
-// FieldConversionError, the window's own error, as in the older lines; a
+// NotANumber, the window's own error, as in the older lines; a
 // negative figure, which the router refuses, and one those rules read but
 // that is not plain decimal (a sign, a blank, a leading zero, hexadecimal)
-// raise InvalidInput. Zero passes: to the router it means no limit.
+// raise FieldRefused. Zero passes: to the router it means no limit.
 std::string RequireBandwidth(std::string_view field, std::string_view text);
 
 // A name that can match an interface: not empty, since `[find name=""]`

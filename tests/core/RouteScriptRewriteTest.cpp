@@ -1,5 +1,5 @@
-#include "RouteScriptRewrite.h"
-#include "RouteScript.h"
+#include "routes/RouteScriptRewrite.h"
+#include "routes/RouteScript.h"
 
 #include <gtest/gtest.h>
 

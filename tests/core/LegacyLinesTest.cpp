@@ -1,6 +1,6 @@
-#include "CommandBuilders.h"
-#include "IntegerConversion.h"
-#include "ScriptInputs.h"
+#include "routeros/LegacyLines.h"
+#include "text/IntegerConversion.h"
+#include "routeros/FieldTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 using namespace quendrel;
 
 TEST(CommandBuilders, DefaultFieldsGiveTheKnownLines) {
-    const ScriptInputs in;
+    const FieldTexts in;
     EXPECT_EQ(BuildQueueLoop(in.startip, in.endip, in.pc, in.ip, in.down, in.up),
               ":for qos from 1 to 253 do={/queue simple add name=(A . $qos) dst-address=(192.168.0. . $qos) "
               "max-limit=1600000/1200000 interface=all disabled=no}");
@@ -37,7 +37,7 @@ TEST(CommandBuilders, DownIsConvertedBeforeUp) {
         try {
             BuildQueueLoop("1", "253", "A", "192.168.0", down, up);
             ADD_FAILURE() << "accepted " << down << "/" << up;
-        } catch (const ConversionError &error) {
+        } catch (const NotANumber &error) {
             EXPECT_EQ(error.what(), "'" + std::string(named) + "' is not a valid integer value");
         }
     }
@@ -67,7 +67,7 @@ TEST(CommandBuilders, RejectedFigureKeepsItsLeadingBlanksInTheMessage) {
     try {
         BuildQueueLoop("1", "2", "A", "10.0.0", "  12 ", "1");
         ADD_FAILURE() << "accepted";
-    } catch (const ConversionError &error) {
+    } catch (const NotANumber &error) {
         EXPECT_STREQ(error.what(), "'  12 ' is not a valid integer value");
     }
 }

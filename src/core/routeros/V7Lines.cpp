@@ -1,8 +1,8 @@
-#include "RouterOsV7.h"
+#include "routeros/V7Lines.h"
 
 #include "ProjectInfo.h"
-#include "RouteScript.h"
-#include "RouterOsString.h"
+#include "routes/RouteScript.h"
+#include "routeros/QuotedString.h"
 
 namespace quendrel::v7 {
 
@@ -12,7 +12,7 @@ void RequireHostRange(std::string_view startip, std::string_view endip) {
     const int first = RequireByte("start", startip);
     const int last = RequireByte("end", endip);
     if (first > last) {
-        throw InvalidInput("start", "'" + std::string(startip) + "' is greater than end '" +
+        throw FieldRefused("start", "'" + std::string(startip) + "' is greater than end '" +
                                         std::string(endip) + "'");
     }
 }

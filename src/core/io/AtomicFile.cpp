@@ -1,4 +1,4 @@
-#include "AtomicFile.h"
+#include "io/AtomicFile.h"
 
 #include <atomic>
 #include <cerrno>

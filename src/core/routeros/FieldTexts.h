@@ -6,7 +6,7 @@ namespace quendrel {
 
 // The texts of the window's edit fields, initialised to the window's default
 // texts. Every text is handed to the builders exactly as entered.
-struct ScriptInputs {
+struct FieldTexts {
     // bandwidth group
     std::string ip = "192.168.0";
     std::string pc = "A";

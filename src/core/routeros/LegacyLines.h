@@ -14,12 +14,12 @@ namespace quendrel {
 // -2147483648 gives "-17179869184000".
 std::string KiloToBits(std::int32_t kilobytesPerSecond);
 
-// The figure in `text` (see StrToInt) times 8000. Raises ConversionError.
+// The figure in `text` (see StrToInt) times 8000. Raises NotANumber.
 std::string KiloToBits(std::string_view text);
 
 // A `:for` loop adding one simple queue per host number. `down` is converted
 // before `up`, so when both are bad the error names `down`; the error is a
-// FieldConversionError naming "down" or "up".
+// NotANumber naming "down" or "up".
 std::string BuildQueueLoop(std::string_view startip, std::string_view endip, std::string_view pc,
                            std::string_view ip, std::string_view down, std::string_view up);
 

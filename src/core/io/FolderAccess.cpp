@@ -1,4 +1,4 @@
-#include "FolderAccess.h"
+#include "io/FolderAccess.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "RouterOsString.h"
+#include "routeros/QuotedString.h"
 
 namespace quendrel::v7 {
 

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// The one way the core says no to what it was given. Every refusal is a
+// Refusal, whose what() is the message a front end may show as it stands;
+// the kinds below keep apart what a front end words or routes its own way.
+// (A write that fails is not a refusal of the input: the atomic writer
+// reports it as a WriteOutcome, see io/AtomicFile.h.)
+namespace quendrel {
+
+class Refusal : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A field text refused by a builder. what() is "FIELD: REASON", e.g.
+// "start: '300' is not an integer from 0 to 255"; the field key (the command
+// line's option name) and the reason are kept apart, since each front end
+// names the field its own way (an option, a label).
+class FieldRefused : public Refusal {
+public:
+    FieldRefused(std::string_view field, std::string_view reason);
+    const std::string &Field() const noexcept { return field_; }
+    const std::string &Reason() const noexcept { return reason_; }
+
+private:
+    std::string field_;
+    std::string reason_;
+};
+
+// A figure that is not a number by the integer rules (text/IntegerConversion.h).
+// what() is "'TEXT' is not a valid integer value", the window's own words,
+// whether or not the field it came from is known; Field() is "" when not.
+class NotANumber : public Refusal {
+public:
+    explicit NotANumber(std::string_view rejectedText, std::string_view field = {});
+    const std::string &RejectedText() const noexcept { return rejectedText_; }
+    const std::string &Field() const noexcept { return field_; }
+
+private:
+    std::string rejectedText_;
+    std::string field_;
+};
+
+// Input data that cannot be used, with where it is: "list.txt:12: '1.2.3.4/24'
+// has host bits set", or "cannot read 'list.txt': No such file or directory".
+class BadInput : public Refusal {
+public:
+    using Refusal::Refusal;
+};
+
+// The request lacks something only its maker can add (an RIR file came without
+// a country): the command line is incomplete rather than the data wrong.
+class IncompleteRequest : public Refusal {
+public:
+    using Refusal::Refusal;
+};
+
+// What is wrong with one line of input, before its reader knows where it is;
+// it never leaves the core: the reader raises it again as a BadInput that
+// names the source and the line.
+class BadLine : public Refusal {
+public:
+    using Refusal::Refusal;
+};
+
+} // namespace quendrel
