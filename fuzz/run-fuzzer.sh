@@ -4,7 +4,8 @@
 #   run-fuzzer.sh TARGET TREE WORK_CORPUS fresh|keep [libFuzzer options...]
 #
 # TARGET is conversion_and_builders (the figures and the command builders)
-# or prefix_readers (RIR statistics and plain lists). Its committed seeds
+# prefix_readers (RIR statistics and plain lists) or tables (BGP tables
+# and the decompressing reader). Its committed seeds
 # are copied into WORK_CORPUS, where the fuzzer also keeps what it finds;
 # "fresh" empties it first so that a run with a fixed -seed is repeatable,
 # "keep" lets long runs build on each other. A finding is saved under TREE
@@ -19,6 +20,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 case $1 in
   conversion_and_builders) program=quendrel_fuzz seeds=$here/corpus dict=$here/figures.dict ;;
   prefix_readers) program=prefix_readers_fuzz seeds=$here/corpus-prefix-readers dict=$here/prefix-readers.dict ;;
+  tables) program=quendrel_fuzz_tables seeds=$here/corpus-tables dict= ;;
   *) echo "$0: unknown target '$1'" >&2; exit 2 ;;
 esac
 tree=$2 work=$3 mode=$4
@@ -33,4 +35,6 @@ for seed in "$seeds"/*; do
   [[ -e $work/${seed##*/} ]] || cp "$seed" "$work"/
 done
 
-exec "$tree/$program" -artifact_prefix="$tree/" -dict="$dict" -print_final_stats=1 "$@" "$work"
+dict_option=()
+[[ -z $dict ]] || dict_option=(-dict="$dict")
+exec "$tree/$program" -artifact_prefix="$tree/" "${dict_option[@]}" -print_final_stats=1 "$@" "$work"

@@ -14,6 +14,7 @@
 #include <string>
 
 using namespace quendrel::prefixes;
+using quendrel::FileNameForMessage;
 using namespace quendrel::test_files;
 
 namespace {

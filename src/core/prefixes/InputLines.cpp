@@ -1,10 +1,8 @@
 #include "prefixes/InputLines.h"
 
-#include <cerrno>
+#include "text/FileNameText.h"
+
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quendrel::prefixes {
 
@@ -12,35 +10,6 @@ namespace {
 
 constexpr std::size_t kReadSize = 1 << 18;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// The length of the UTF-8 sequence at the start of `text` when it is valid
-// and not a C1 control (U+0080..U+009F), else 0.
-std::size_t PrintableUtf8Length(std::string_view text) noexcept {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    char32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (text.size() < length) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return 0;
-        code = code << 6 | (byte(i) & 0x3F);
-    }
-    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    const bool valid = code >= smallest[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-    return valid && code > 0x9F ? length : 0;
-}
 
 } // namespace
 
@@ -50,37 +19,20 @@ std::string SourceDisplayName(const std::string &name, std::string (*quote)(std:
 }
 
 LineSource::LineSource(std::string name, BuildProgress *progress)
-    : displayName_(SourceDisplayName(name)), progress_(progress) {
-    std::size_t readSize = kReadSize;
-    if (IsStandardInput(name)) {
-        fd_ = STDIN_FILENO;
-    } else {
-        do {
-            fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-        } while (fd_ < 0 && errno == EINTR);
-        if (fd_ < 0) throw BadInput("cannot read '" + displayName_ + "': " + std::strerror(errno));
-        ownsFd_ = true;
-        // A small file, such as a list of one's own networks, needs no
-        // buffer larger than itself; one that grows meanwhile is read in
-        // more rounds.
-        struct stat status {};
-        if (::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 0 &&
-            static_cast<std::uint64_t>(status.st_size) < kReadSize) {
-            readSize = static_cast<std::size_t>(status.st_size) + 1;
-        }
-    }
-    capacity_ = readSize + kMaxLineLength + 2;
+    : displayName_(SourceDisplayName(name)),
+      buffer_(new char[kReadSize + kMaxLineLength + 2]), capacity_(kReadSize + kMaxLineLength + 2) {
     try {
-        buffer_.reset(new char[capacity_]);
-    } catch (...) {
-        if (ownsFd_) ::close(fd_);
-        throw;
+        bytes_ = std::make_unique<io::ByteSource>(name, progress);
+    } catch (const io::ReadError &problem) {
+        throw BadInput(problem.what());
     }
 }
 
-LineSource::~LineSource() {
-    if (ownsFd_) ::close(fd_);
-}
+LineSource::LineSource(std::unique_ptr<io::ByteSource> bytes)
+    : displayName_(bytes->DisplayName()), bytes_(std::move(bytes)),
+      buffer_(new char[kReadSize + kMaxLineLength + 2]), capacity_(kReadSize + kMaxLineLength + 2) {}
+
+LineSource::~LineSource() = default;
 
 void LineSource::Fail(std::string_view problem) const {
     throw BadInput(displayName_ + ":" + std::to_string(lineNumber_) + ": " + std::string(problem));
@@ -94,22 +46,18 @@ bool LineSource::Fill() {
         end_ -= begin_;
         begin_ = 0;
     }
-    for (;;) {
-        if (progress_ != nullptr && progress_->cancelled.load(std::memory_order_relaxed)) throw BuildCancelled();
-        const ssize_t got = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
-        if (got > 0) {
-            end_ += static_cast<std::size_t>(got);
-            if (progress_ != nullptr) progress_->bytesRead.fetch_add(static_cast<std::uint64_t>(got), std::memory_order_relaxed);
-            return true;
-        }
-        if (got == 0) {
-            atEnd_ = true;
-            return false;
-        }
-        if (errno != EINTR) {
-            throw BadInput("cannot read '" + displayName_ + "': " + std::strerror(errno));
-        }
+    std::size_t got = 0;
+    try {
+        got = bytes_->Read(buffer_.get() + end_, capacity_ - end_);
+    } catch (const io::ReadError &problem) {
+        throw BadInput(problem.what());
     }
+    if (got == 0) {
+        atEnd_ = true;
+        return false;
+    }
+    end_ += got;
+    return true;
 }
 
 bool LineSource::Next(std::string_view &line) {
@@ -178,26 +126,6 @@ std::string QuotedForMessage(std::string_view text) {
     return quoted + "'";
 }
 
-std::string FileNameForMessage(std::string_view name) {
-    constexpr char kHex[] = "0123456789abcdef";
-    std::string shown;
-    shown.reserve(name.size());
-    while (!name.empty()) {
-        const auto byte = static_cast<unsigned char>(name.front());
-        std::size_t length = byte >= 0x20 && byte < 0x7F ? 1 : 0;
-        if (byte >= 0x80) length = PrintableUtf8Length(name);
-        if (length > 0) {
-            shown.append(name.substr(0, length));
-        } else {
-            length = 1;
-            shown += "\\x";
-            shown += kHex[byte >> 4];
-            shown += kHex[byte & 0x0F];
-        }
-        name.remove_prefix(length);
-    }
-    return shown;
-}
 
 std::string_view TrimBlanks(std::string_view text) noexcept {
     const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };

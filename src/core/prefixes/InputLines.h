@@ -1,7 +1,9 @@
 #pragma once
 
 #include "prefixes/BuildProgress.h"
+#include "text/FileNameText.h"
 #include "text/Refusals.h"
+#include "io/ByteSource.h"
 
 #include <cstddef>
 #include <memory>
@@ -26,15 +28,18 @@ std::string SourceDisplayName(const std::string &name, std::string (*quote)(std:
 inline constexpr std::size_t kMaxLineLength = 4096;
 
 // The lines of a file, or of standard input for "-", without their LF or
-// CR LF, and without the UTF-8 byte-order mark some editors put first.
-// Refuses a line with a NUL byte, one longer than kMaxLineLength, and one
-// with any other CR in it: CR-only line ends would make the whole file one
-// line, and CR CR LF ones leave a CR in the last field of every line.
+// CR LF, decompressed first when the file is gzip or bzip2 data, and without
+// the UTF-8 byte-order mark some editors put first. Refuses a line with a NUL
+// byte, one longer than kMaxLineLength, and one with any other CR in it:
+// CR-only line ends would make the whole file one line, and CR CR LF ones
+// leave a CR in the last field of every line.
 class LineSource {
 public:
     // `progress`, when given, counts the bytes read and stops the reading
     // with BuildCancelled once it is cancelled.
     explicit LineSource(std::string name, BuildProgress *progress = nullptr);
+    // The lines of bytes already opened (and perhaps peeked at).
+    explicit LineSource(std::unique_ptr<io::ByteSource> bytes);
     ~LineSource();
     LineSource(const LineSource &) = delete;
     LineSource &operator=(const LineSource &) = delete;
@@ -57,9 +62,7 @@ private:
     [[noreturn]] void FailLoneCr() const;
 
     std::string displayName_;
-    BuildProgress *progress_ = nullptr;
-    int fd_ = -1;
-    bool ownsFd_ = false;
+    std::unique_ptr<io::ByteSource> bytes_;
     bool atEnd_ = false;
     std::unique_ptr<char[]> buffer_; // not cleared: pages are touched only as reads fill them
     std::size_t capacity_ = 0;
@@ -73,11 +76,6 @@ private:
 // as \xHH, and a long text cut short, so that a binary file's line cannot
 // garble the terminal.
 std::string QuotedForMessage(std::string_view text);
-
-// A file name as messages print it: bytes that would act on a terminal or
-// start a new line (C0 and C1 controls, DEL) and bytes that are not UTF-8 as
-// \xHH; everything else, non-ASCII names too, as it is. Not cut short.
-std::string FileNameForMessage(std::string_view name);
 
 // The text between blanks (spaces and tabs) at either end.
 std::string_view TrimBlanks(std::string_view text) noexcept;

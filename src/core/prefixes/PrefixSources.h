@@ -1,15 +1,19 @@
 #pragma once
 
+#include "bgp/AnnouncementPool.h"
+#include "bgp/TableSummary.h"
 #include "prefixes/AddressSet.h"
 #include "prefixes/BuildProgress.h"
 #include "prefixes/RirStatistics.h"
 #include "text/Refusals.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 // Reading whole sources, each a file or "-" for standard input, whose format
-// is recognised from its first line of data.
+// is recognised from its data: an MRT routing table from its first record
+// header, the text formats from their first line of data.
 namespace quendrel::prefixes {
 
 struct SourceSummary {
@@ -17,13 +21,17 @@ struct SourceSummary {
     bool rir = false;
     RirHeader header;
     std::size_t recordsTaken = 0; // RIR records chosen
+    std::optional<bgp::TableSummary> table; // for a BGP table (MRT or text)
 };
 
 // Adds the chosen addresses of an RIR statistics file or a plain list to
-// `set`. Raises BadInput naming the source and line, or for an RIR file cut
-// short or damaged, the source and the counts that disagree.
+// `set`, and pools the announcements of a BGP table in `tables`, which the
+// caller classifies once every table is read. Raises BadInput naming the
+// source and line (or record), or for an RIR file cut short or damaged the
+// source and the counts that disagree, and IncompleteRequest for an RIR file without
+// a country or a table without an origin AS (`tables` null or empty).
 SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &selection, AddressSet &set,
-                               BuildProgress *progress = nullptr);
+                               BuildProgress *progress = nullptr, bgp::AnnouncementPool *tables = nullptr);
 
 // Adds the addresses of a plain list to `set`.
 void ReadPlainList(const std::string &name, const Families &families, AddressSet &set,

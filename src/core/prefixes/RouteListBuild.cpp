@@ -73,10 +73,16 @@ std::string ShareText(std::size_t part, std::size_t whole) {
 }
 
 // The addresses of `names`, minus `excluded`, normalized.
-AddressSet ReadSet(const std::vector<std::string> &names, const RirSelection &selection, const AddressSet &excluded,
+// Every BGP table among `names` is pooled with the others first and
+// classified once, so that a more-specific seen in one table carves a block
+// announced in another.
+AddressSet ReadSet(const std::vector<std::string> &names, const RirSelection &selection,
+                   const std::vector<std::uint32_t> &originAs, const AddressSet &excluded,
                    std::vector<SourceSummary> &summaries, BuildProgress *progress) {
     AddressSet set;
-    for (const auto &name : names) summaries.push_back(ReadPrefixSource(name, selection, set, progress));
+    bgp::AnnouncementPool tables(originAs);
+    for (const auto &name : names) summaries.push_back(ReadPrefixSource(name, selection, set, progress, &tables));
+    tables.AddTakenTo(set, selection.families);
     Normalize(set);
     if (excluded.ipv4.empty() && excluded.ipv6.empty()) return set;
     return Subtract(set, excluded);
@@ -116,12 +122,13 @@ std::unique_ptr<PreparedRouteList> PrepareRouteList(const RouteListRequest &requ
     ScriptOrigin origin;
     origin.excludes = request.excludes;
     origin.selection = request.selection;
+    origin.originAs = request.originAs;
     origin.since = request.since;
     AddressSet excluded;
     if (request.progress != nullptr) request.progress->bytesTotal = TotalSize(request);
     for (const auto &name : request.excludes) ReadPlainList(name, target.families, excluded, request.progress);
     Normalize(excluded);
-    AddressSet set = ReadSet(request.from, origin.selection, excluded, origin.from, request.progress);
+    AddressSet set = ReadSet(request.from, origin.selection, request.originAs, excluded, origin.from, request.progress);
     if (set.ipv4.empty() && set.ipv6.empty()) {
         throw BadInput(
             target.form == ListForm::Cidr

@@ -3,6 +3,7 @@
 #include "prefixes/PrefixSources.h"
 #include "prefixes/RouteListScript.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ struct ScriptOrigin {
     std::string since; // a delta's block list; empty for a full script
     std::vector<std::string> excludes;
     RirSelection selection;
+    std::vector<std::uint32_t> originAs; // chosen for BGP tables
 };
 
 struct DeltaCounts {
