@@ -21,6 +21,8 @@ run_packages=(
   qt6-base-dev libgl-dev fonts-wqy-microhei
   # the command line's option parser
   libcli11-dev
+  # gzip and bzip2 input (RIS and RouteViews tables come compressed)
+  zlib1g-dev libbz2-dev
 )
 deb_packages=(
   # CPack's DEB generator: dpkg-shlibdeps finds the package's dependencies

@@ -7,6 +7,7 @@
 #include "PrefixSources.h"
 #include "RouteListBuild.h"
 #include "RouteScriptRewrite.h"
+#include "bgp/OriginAs.h"
 
 #include <CLI/CLI.hpp>
 
@@ -32,6 +33,7 @@ struct PrefixesOptions {
     std::vector<std::string> since;
     std::vector<std::string> countries;
     std::vector<std::string> statuses;
+    std::vector<std::string> originAs;
     std::string family = "ipv4";
     std::string form = "cidr";
     std::string gateway;
@@ -80,6 +82,29 @@ const CLI::Validator kCountryValidator(
         return std::string();
     },
     "", "country");
+
+// The AS numbers of one --origin-as value: "4134", "AS4134", "4134,AS4812".
+std::vector<std::uint32_t> OriginAsList(std::string_view value) {
+    std::vector<std::uint32_t> numbers;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = value.find(',', start);
+        const auto number = bgp::ParseOriginAs(value.substr(start, comma - start));
+        if (!number) return {};
+        numbers.push_back(*number);
+        if (comma == std::string_view::npos) return numbers;
+        start = comma + 1;
+    }
+}
+
+const CLI::Validator kOriginAsValidator(
+    [](std::string &value) {
+        if (OriginAsList(value).empty()) {
+            return "'" + value + "' is not an AS number (1 to 4294967295, as 4134 or AS4134) or a list of them "
+                                 "separated by commas";
+        }
+        return std::string();
+    },
+    "", "AS number");
 
 Families FamiliesNamed(std::string_view name) { return {name != "ipv6", name != "ipv4"}; }
 
@@ -181,10 +206,15 @@ int RunPrefixes(const PrefixesOptions &options) {
     request.selection.statuses =
         options.statuses.empty() ? std::vector<std::string>{"allocated", "assigned"} : options.statuses;
     request.selection.families = target.families;
+    for (const auto &value : options.originAs) {
+        for (const std::uint32_t number : OriginAsList(value)) request.originAs.push_back(number);
+    }
     std::unique_ptr<PreparedRouteList> list;
     try {
         list = PrepareRouteList(request);
     } catch (const CountryRequired &problem) {
+        return UsageError(problem.what());
+    } catch (const OriginRequired &problem) {
         return UsageError(problem.what());
     } catch (const PrefixInputError &problem) {
         ReportError(problem.what());
@@ -206,12 +236,13 @@ CLI::Option *AddRepeatable(CLI::App &command, const std::string &name, std::vect
 Subcommand AddPrefixesCommand(CLI::App &program) {
     auto options = std::make_shared<PrefixesOptions>();
     auto *command = program.add_subcommand(
-        "prefixes", "Build a RouterOS route or address-list script, or a CIDR list, from RIR statistics and "
-                    "prefix lists: the exact minimal set of blocks, safe to import again.");
+        "prefixes", "Build a RouterOS route or address-list script, or a CIDR list, from RIR statistics, "
+                    "BGP tables and prefix lists: the exact minimal set of blocks, safe to import again.");
     options->command = command;
     AddRepeatable(*command, "--from", options->from,
-                  "read prefixes from FILE ('-': standard input): RIR statistics (delegated-*) or a plain list "
-                  "of prefixes, addresses and ranges A-B; repeatable",
+                  "read prefixes from FILE ('-': standard input): RIR statistics (delegated-*), a BGP table (an "
+                  "MRT RIB dump, a pfx2as or 'PREFIX ASN' table) or a plain list of prefixes, addresses and "
+                  "ranges A-B; gzip and bzip2 files are read as they are; repeatable",
                   "FILE")
         ->required();
     AddRepeatable(*command, "--exclude", options->exclude,
@@ -224,6 +255,11 @@ Subcommand AddPrefixesCommand(CLI::App &program) {
                   "take the RIR records of country CC (two letters); repeatable, required with RIR statistics",
                   "CC")
         ->transform(kCountryValidator);
+    AddRepeatable(*command, "--origin-as", options->originAs,
+                  "take from BGP tables the addresses whose longest announced prefix has origin AS N (4134 or "
+                  "AS4134); repeatable, commas allowed, required with BGP tables",
+                  "N")
+        ->transform(kOriginAsValidator);
     AddRepeatable(*command, "--status", options->statuses,
                   "take the RIR records of this status; repeatable (default: allocated and assigned)", "NAME")
         ->transform(OneOf({"allocated", "assigned", "available", "reserved"}, "an RIR record status"));

@@ -1,9 +1,6 @@
 #include "InputLines.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace quendrel::prefixes {
 
@@ -14,22 +11,20 @@ constexpr std::size_t kReadSize = 1 << 18;
 } // namespace
 
 LineSource::LineSource(std::string name, BuildProgress *progress)
-    : displayName_(name == "-" ? std::string("standard input") : name), progress_(progress),
+    : displayName_(name == "-" ? std::string("standard input") : name),
       buffer_(new char[kReadSize + kMaxLineLength + 2]), capacity_(kReadSize + kMaxLineLength + 2) {
-    if (name == "-") {
-        fd_ = STDIN_FILENO;
-        return;
+    try {
+        bytes_ = std::make_unique<io::ByteSource>(name, progress);
+    } catch (const io::ReadError &problem) {
+        throw PrefixInputError(problem.what());
     }
-    do {
-        fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) throw PrefixInputError("cannot read '" + name + "': " + std::strerror(errno));
-    ownsFd_ = true;
 }
 
-LineSource::~LineSource() {
-    if (ownsFd_) ::close(fd_);
-}
+LineSource::LineSource(std::unique_ptr<io::ByteSource> bytes)
+    : displayName_(bytes->DisplayName()), bytes_(std::move(bytes)),
+      buffer_(new char[kReadSize + kMaxLineLength + 2]), capacity_(kReadSize + kMaxLineLength + 2) {}
+
+LineSource::~LineSource() = default;
 
 void LineSource::Fail(std::string_view problem) const {
     throw PrefixInputError(displayName_ + ":" + std::to_string(lineNumber_) + ": " + std::string(problem));
@@ -43,22 +38,18 @@ bool LineSource::Fill() {
         end_ -= begin_;
         begin_ = 0;
     }
-    for (;;) {
-        if (progress_ != nullptr && progress_->cancelled.load(std::memory_order_relaxed)) throw BuildCancelled();
-        const ssize_t got = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
-        if (got > 0) {
-            end_ += static_cast<std::size_t>(got);
-            if (progress_ != nullptr) progress_->bytesRead.fetch_add(static_cast<std::uint64_t>(got), std::memory_order_relaxed);
-            return true;
-        }
-        if (got == 0) {
-            atEnd_ = true;
-            return false;
-        }
-        if (errno != EINTR) {
-            throw PrefixInputError("cannot read '" + displayName_ + "': " + std::strerror(errno));
-        }
+    std::size_t got = 0;
+    try {
+        got = bytes_->Read(buffer_.get() + end_, capacity_ - end_);
+    } catch (const io::ReadError &problem) {
+        throw PrefixInputError(problem.what());
     }
+    if (got == 0) {
+        atEnd_ = true;
+        return false;
+    }
+    end_ += got;
+    return true;
 }
 
 bool LineSource::Next(std::string_view &line) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BuildProgress.h"
+#include "io/ByteSource.h"
 
 #include <cstddef>
 #include <memory>
@@ -29,12 +30,15 @@ public:
 inline constexpr std::size_t kMaxLineLength = 4096;
 
 // The lines of a file, or of standard input for "-", without their LF or
-// CR LF. Refuses a line with a NUL byte and one longer than kMaxLineLength.
+// CR LF, decompressed first when the file is gzip or bzip2 data. Refuses a
+// line with a NUL byte and one longer than kMaxLineLength.
 class LineSource {
 public:
     // `progress`, when given, counts the bytes read and stops the reading
     // with BuildCancelled once it is cancelled.
     explicit LineSource(std::string name, BuildProgress *progress = nullptr);
+    // The lines of bytes already opened (and perhaps peeked at).
+    explicit LineSource(std::unique_ptr<io::ByteSource> bytes);
     ~LineSource();
     LineSource(const LineSource &) = delete;
     LineSource &operator=(const LineSource &) = delete;
@@ -52,9 +56,7 @@ private:
     [[noreturn]] void FailLongLine() const;
 
     std::string displayName_;
-    BuildProgress *progress_ = nullptr;
-    int fd_ = -1;
-    bool ownsFd_ = false;
+    std::unique_ptr<io::ByteSource> bytes_;
     bool atEnd_ = false;
     std::unique_ptr<char[]> buffer_; // not cleared: pages are touched only as reads fill them
     std::size_t capacity_ = 0;

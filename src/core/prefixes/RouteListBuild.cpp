@@ -48,10 +48,16 @@ private:
 };
 
 // The addresses of `names`, minus `excluded`, normalized.
-AddressSet ReadSet(const std::vector<std::string> &names, const RirSelection &selection, const AddressSet &excluded,
+// Every BGP table among `names` is pooled with the others first and
+// classified once, so that a more-specific seen in one table carves a block
+// announced in another.
+AddressSet ReadSet(const std::vector<std::string> &names, const RirSelection &selection,
+                   const std::vector<std::uint32_t> &originAs, const AddressSet &excluded,
                    std::vector<SourceSummary> &summaries, BuildProgress *progress) {
     AddressSet set;
-    for (const auto &name : names) summaries.push_back(ReadPrefixSource(name, selection, set, progress));
+    bgp::AnnouncementPool tables(originAs);
+    for (const auto &name : names) summaries.push_back(ReadPrefixSource(name, selection, set, tables, progress));
+    tables.AddTakenTo(set, selection.families);
     Normalize(set);
     if (excluded.ipv4.empty() && excluded.ipv6.empty()) return set;
     return Subtract(set, excluded);
@@ -79,11 +85,12 @@ std::unique_ptr<PreparedRouteList> PrepareRouteList(const RouteListRequest &requ
     ScriptOrigin origin;
     origin.excludes = request.excludes;
     origin.selection = request.selection;
+    origin.originAs = request.originAs;
     AddressSet excluded;
     if (request.progress != nullptr) request.progress->bytesTotal = TotalSize(request);
     for (const auto &name : request.excludes) ReadPlainList(name, target.families, excluded, request.progress);
     Normalize(excluded);
-    AddressSet set = ReadSet(request.from, origin.selection, excluded, origin.from, request.progress);
+    AddressSet set = ReadSet(request.from, origin.selection, request.originAs, excluded, origin.from, request.progress);
     if (target.form == ListForm::Cidr) return std::make_unique<CidrList>(std::move(set));
     if (set.ipv4.empty() && set.ipv6.empty()) {
         throw PrefixInputError("no prefixes matched the sources and filters; a script without blocks would "
@@ -95,7 +102,7 @@ std::unique_ptr<PreparedRouteList> PrepareRouteList(const RouteListRequest &requ
         return std::make_unique<FullScript>(target, std::move(header), std::move(set));
     }
     const BlockList blocks = Cover(set);
-    const BlockList old = Cover(ReadSet(request.since, origin.selection, excluded, origin.since, request.progress));
+    const BlockList old = Cover(ReadSet(request.since, origin.selection, request.originAs, excluded, origin.since, request.progress));
     BlockList added = BlocksNotIn(blocks, old);
     BlockList removed = BlocksNotIn(old, blocks);
     const DeltaCounts counts{added.ipv4.size() + added.ipv6.size(), removed.ipv4.size() + removed.ipv6.size()};

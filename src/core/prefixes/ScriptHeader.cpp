@@ -4,6 +4,7 @@
 #include "RouterOsString.h"
 
 #include <algorithm>
+#include <ctime>
 
 namespace quendrel::prefixes {
 
@@ -24,8 +25,40 @@ std::string Joined(const std::vector<std::string> &words, std::string_view separ
     return text;
 }
 
+std::string Counted(std::uint64_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+// "2026-12-12 08:00:00 UTC"
+std::string UtcTime(std::int64_t seconds) {
+    const auto time = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    char text[40] = "";
+    if (gmtime_r(&time, &parts) == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &parts) == 0) {
+        return std::to_string(seconds) + " seconds after 1970 UTC";
+    }
+    return text;
+}
+
+std::string TableDescription(const bgp::TableSummary &table) {
+    std::string text = table.format;
+    if (table.compression != io::Compression::None) text += ", " + std::string(io::CompressionName(table.compression));
+    if (table.dumpTime) text += ", dumped " + UtcTime(*table.dumpTime);
+    if (table.peers) text += ", " + Counted(*table.peers, "peer", "peers");
+    text += ", " + Counted(table.entries, "entry", "entries") + ", " + Counted(table.prefixes, "prefix", "prefixes");
+    if (!table.skipped.empty()) {
+        text += "; skipped";
+        for (std::size_t i = 0; i < table.skipped.size(); ++i) {
+            text += (i == 0 ? " " : ", ") + std::to_string(table.skipped[i].second) + " " + table.skipped[i].first;
+        }
+        text += table.skipped.size() == 1 && table.skipped[0].second == 1 ? " record" : " records";
+    }
+    return text;
+}
+
 std::string SourceLine(std::string_view role, const SourceSummary &source) {
     std::string line = std::string(role) + " " + (source.name == "-" ? "standard input" : QuoteRouterOsString(source.name));
+    if (source.table) return line + ": " + TableDescription(*source.table);
     if (!source.rir) return line + ": plain list";
     line += ": RIR statistics";
     const RirHeader &header = source.header;
@@ -87,6 +120,11 @@ std::vector<std::string> ScriptHeader(const ScriptTarget &target, const ScriptOr
     if (anyRir) {
         filters += "; countries " + Joined(origin.selection.countries, " ") + "; status " +
                    Joined(origin.selection.statuses, " ");
+    }
+    const auto isTable = [](const SourceSummary &source) { return source.table.has_value(); };
+    if (std::ranges::any_of(origin.from, isTable) || std::ranges::any_of(origin.since, isTable)) {
+        filters += "; origin";
+        for (const std::uint32_t as : origin.originAs) filters += " AS" + std::to_string(as);
     }
     lines.push_back(filters);
     if (families.ipv4) {

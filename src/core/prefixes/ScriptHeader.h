@@ -3,6 +3,7 @@
 #include "PrefixSources.h"
 #include "RouteListScript.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ struct ScriptOrigin {
     std::vector<SourceSummary> since; // empty for a full script
     std::vector<std::string> excludes;
     RirSelection selection;
+    std::vector<std::uint32_t> originAs; // chosen for BGP tables
 };
 
 struct DeltaCounts {

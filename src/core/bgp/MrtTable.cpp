@@ -1,0 +1,404 @@
+#include "bgp/MrtTable.h"
+
+#include "prefixes/InputLines.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <utility>
+
+namespace quendrel::bgp {
+
+namespace {
+
+constexpr std::size_t kHeaderSize = 12;
+// No routing table record comes near this (a peer table of 65535 peers is
+// under 2 MiB); a larger length is damage, refused before it takes memory.
+constexpr std::uint32_t kMaxRecordLength = 64u << 20;
+constexpr std::size_t kFirstBufferSize = 1 << 20;
+
+constexpr std::uint16_t kTableDump = 12;
+constexpr std::uint16_t kTableDumpV2 = 13;
+constexpr std::uint16_t kBgp4mp = 16;
+constexpr std::uint16_t kBgp4mpEt = 17;
+
+// TABLE_DUMP_V2 subtypes.
+constexpr std::uint16_t kPeerIndexTable = 1;
+constexpr std::uint16_t kLastSubtype = 12;
+constexpr std::array<const char *, kLastSubtype + 1> kSubtypeNames = {
+    "",
+    "PEER_INDEX_TABLE",
+    "RIB_IPV4_UNICAST",
+    "RIB_IPV4_MULTICAST",
+    "RIB_IPV6_UNICAST",
+    "RIB_IPV6_MULTICAST",
+    "RIB_GENERIC",
+    "GEO_PEER_TABLE",
+    "RIB_IPV4_UNICAST_ADDPATH",
+    "RIB_IPV4_MULTICAST_ADDPATH",
+    "RIB_IPV6_UNICAST_ADDPATH",
+    "RIB_IPV6_MULTICAST_ADDPATH",
+    "RIB_GENERIC_ADDPATH",
+};
+
+constexpr std::uint8_t kAsPath = 2;
+constexpr std::uint8_t kAs4Path = 17;
+
+// What is wrong inside the record being read; the reader adds where.
+struct RecordProblem {
+    std::string reason;
+};
+
+std::uint16_t Be16(const unsigned char *p) noexcept { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
+std::uint32_t Be32(const unsigned char *p) noexcept {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// The fields of one record, in order, each checked against what is left.
+class Cursor {
+public:
+    Cursor(const unsigned char *begin, std::size_t size) : at_(begin), end_(begin + size) {}
+    std::size_t Left() const noexcept { return static_cast<std::size_t>(end_ - at_); }
+    const unsigned char *Take(std::size_t size, const std::string_view what) {
+        if (Left() < size) {
+            throw RecordProblem{"the record is cut short: " + std::string(what) + " needs " + std::to_string(size) +
+                                (size == 1 ? " byte, " : " bytes, ") + std::to_string(Left()) + " left"};
+        }
+        const unsigned char *field = at_;
+        at_ += size;
+        return field;
+    }
+    // A field whose size the record itself gave in `lengthName`.
+    const unsigned char *TakeCounted(std::size_t size, const std::string_view lengthName) {
+        if (Left() < size) {
+            throw RecordProblem{std::string(lengthName) + " (" + std::to_string(size) +
+                                " bytes) runs past the record (" + std::to_string(Left()) + " bytes left)"};
+        }
+        return Take(size, lengthName);
+    }
+    std::uint8_t U8(std::string_view what) { return *Take(1, what); }
+    std::uint16_t U16(std::string_view what) { return Be16(Take(2, what)); }
+
+private:
+    const unsigned char *at_;
+    const unsigned char *end_;
+};
+
+// The segment that decides a path's origin: its last AS_SEQUENCE's last AS,
+// or every member of an AS_SET that ends it. Confederation segments are the
+// neighbour's own, never the origin.
+struct PathTail {
+    const unsigned char *members = nullptr;
+    unsigned count = 0;
+    bool set = false;
+    unsigned length = 0; // the path length as RFC 6793 counts it: a set is one
+};
+
+PathTail ReadPath(const unsigned char *at, std::size_t size, std::size_t asSize, const char *name) {
+    PathTail tail;
+    while (size > 0) {
+        if (size < 2) throw RecordProblem{std::string("the ") + name + " is cut short inside a segment header"};
+        const unsigned type = at[0];
+        const unsigned count = at[1];
+        const std::size_t bytes = count * asSize;
+        if (size - 2 < bytes) {
+            throw RecordProblem{std::string("a segment of ") + std::to_string(count) + " ASes runs past the end of the " +
+                                name + " (" + std::to_string(size - 2) + " bytes left)"};
+        }
+        if (type == 1 || type == 2) {
+            if (count > 0) tail = {at + 2, count, type == 1, tail.length + (type == 1 ? 1 : count)};
+        } else if (type != 3 && type != 4) {
+            throw RecordProblem{std::string("the ") + name + " has a segment of unknown type " + std::to_string(type)};
+        }
+        at += 2 + bytes;
+        size -= 2 + bytes;
+    }
+    return tail;
+}
+
+std::uint32_t MemberAs(const PathTail &tail, unsigned index, std::size_t asSize) noexcept {
+    const unsigned char *at = tail.members + index * asSize;
+    return asSize == 4 ? Be32(at) : Be16(at);
+}
+
+// Whether the route's origin, from its path attributes, is a chosen AS. A
+// route with no AS in its path has no origin and is never chosen.
+bool HasChosenOrigin(const unsigned char *at, std::size_t size, std::size_t asSize, const AnnouncementPool &pool) {
+    const unsigned char *path = nullptr;
+    std::size_t pathSize = 0;
+    const unsigned char *path4 = nullptr;
+    std::size_t path4Size = 0;
+    while (size > 0) {
+        if (size < 3) throw RecordProblem{"a path attribute header is cut short"};
+        const std::uint8_t flags = at[0];
+        const std::uint8_t type = at[1];
+        std::size_t header = 3;
+        std::size_t length = at[2];
+        if ((flags & 0x10) != 0) {
+            if (size < 4) throw RecordProblem{"a path attribute header is cut short"};
+            header = 4;
+            length = Be16(at + 2);
+        }
+        if (size - header < length) {
+            throw RecordProblem{"path attribute " + std::to_string(type) + "'s length (" + std::to_string(length) +
+                                " bytes) runs past its entry (" + std::to_string(size - header) + " bytes left)"};
+        }
+        if (type == kAsPath) {
+            path = at + header;
+            pathSize = length;
+        } else if (type == kAs4Path && asSize == 2) {
+            path4 = at + header;
+            path4Size = length;
+        }
+        at += header + length;
+        size -= header + length;
+    }
+    PathTail tail = path != nullptr ? ReadPath(path, pathSize, asSize, "AS_PATH") : PathTail{};
+    // A 2-byte path holds AS_TRANS where a 4-byte AS stood; AS4_PATH holds
+    // the real tail, unless it claims more than the path has (RFC 6793).
+    if (path4 != nullptr) {
+        const PathTail tail4 = ReadPath(path4, path4Size, 4, "AS4_PATH");
+        if (tail4.count > 0 && tail4.length <= tail.length) {
+            tail = tail4;
+            asSize = 4;
+        }
+    }
+    if (tail.count == 0) return false;
+    if (!tail.set) return pool.IsChosen(MemberAs(tail, tail.count - 1, asSize));
+    for (unsigned i = 0; i < tail.count; ++i) {
+        if (pool.IsChosen(MemberAs(tail, i, asSize))) return true;
+    }
+    return false;
+}
+
+Uint128 AddressFromBytes(const unsigned char *bytes, std::size_t size) noexcept {
+    Uint128 value = 0;
+    for (std::size_t i = 0; i < size; ++i) value = (value << 8) | bytes[i];
+    return value;
+}
+
+class MrtReader {
+public:
+    MrtReader(io::ByteSource &bytes, AnnouncementPool &pool) : bytes_(bytes), pool_(pool) {}
+
+    TableSummary Read() {
+        summary_.compression = bytes_.Kind();
+        pool_.BeginSource();
+        for (;;) {
+            ++record_;
+            if (!Ensure(kHeaderSize)) {
+                if (end_ == begin_) break;
+                Fail("the data ends inside a record header (" + std::to_string(end_ - begin_) + " of 12 bytes)");
+            }
+            const unsigned char *header = buffer_.get() + begin_;
+            const std::uint32_t time = Be32(header);
+            const std::uint16_t type = Be16(header + 4);
+            const std::uint16_t subtype = Be16(header + 6);
+            const std::uint32_t length = Be32(header + 8);
+            if (type == kBgp4mp || type == kBgp4mpEt) {
+                throw prefixes::PrefixInputError(bytes_.DisplayName() +
+                                                 ": holds BGP update messages, not a routing table (use a RIB dump)");
+            }
+            if (length > kMaxRecordLength) {
+                Fail("the record's length (" + std::to_string(length) + " bytes) is more than any table record has");
+            }
+            if (!Ensure(kHeaderSize + length)) {
+                Fail("the record's length (" + std::to_string(length) + " bytes) runs past the end of the data (" +
+                     std::to_string(end_ - begin_ - kHeaderSize) + " bytes left)");
+            }
+            try {
+                ReadRecord(time, type, subtype, Cursor(buffer_.get() + begin_ + kHeaderSize, length));
+            } catch (const RecordProblem &problem) {
+                Fail(problem.reason);
+            }
+            begin_ += kHeaderSize + length;
+            offset_ += kHeaderSize + length;
+        }
+        summary_.format = sawV1_ && sawV2_ ? "MRT TABLE_DUMP and TABLE_DUMP_V2" : sawV1_ ? "MRT TABLE_DUMP" : "MRT TABLE_DUMP_V2";
+        summary_.peers = sawV2_ ? peerCount_ + v1Peers_.size() : v1Peers_.size();
+        for (std::uint16_t subtype = 0; subtype <= kLastSubtype; ++subtype) {
+            if (skipped_[subtype] > 0) summary_.skipped.emplace_back(kSubtypeNames[subtype], skipped_[subtype]);
+        }
+        summary_.prefixes = pool_.EndSource();
+        return summary_;
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string &reason) const {
+        throw prefixes::PrefixInputError(bytes_.DisplayName() + ": record " + std::to_string(record_) + " at byte " +
+                                         std::to_string(offset_) + ": " + reason);
+    }
+
+    // Whether `size` bytes from begin_ are in the buffer, reading more as
+    // needed. The buffer grows as data arrives, not as a length claims, so
+    // a damaged length never takes more memory than the data is worth.
+    bool Ensure(std::size_t size) {
+        if (end_ - begin_ >= size) return true;
+        if (begin_ > 0) {
+            std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+            end_ -= begin_;
+            begin_ = 0;
+        }
+        while (end_ < size) {
+            if (end_ == capacity_) {
+                const std::size_t capacity = std::min(size, 2 * capacity_);
+                std::unique_ptr<unsigned char[]> larger(new unsigned char[capacity]);
+                std::memcpy(larger.get(), buffer_.get(), end_);
+                buffer_ = std::move(larger);
+                capacity_ = capacity;
+            }
+            std::size_t got = 0;
+            try {
+                got = bytes_.Read(reinterpret_cast<char *>(buffer_.get() + end_), capacity_ - end_);
+            } catch (const io::ReadError &problem) {
+                Fail(problem.Reason());
+            }
+            if (got == 0) return false;
+            end_ += got;
+        }
+        return true;
+    }
+
+    void ReadRecord(std::uint32_t time, std::uint16_t type, std::uint16_t subtype, Cursor record) {
+        if (type == kTableDump && (subtype == 1 || subtype == 2)) {
+            sawV1_ = true;
+            if (!summary_.dumpTime) summary_.dumpTime = time;
+            ReadTableDumpRoute(subtype == 2, record);
+            return;
+        }
+        if (type == kTableDumpV2 && subtype >= 1 && subtype <= kLastSubtype) {
+            sawV2_ = true;
+            switch (subtype) {
+            case kPeerIndexTable:
+                if (!summary_.dumpTime || !sawPeerTable_) summary_.dumpTime = time;
+                ReadPeerTable(record);
+                return;
+            case 2:
+            case 8:
+                ReadRib(false, subtype == 8, record);
+                return;
+            case 4:
+            case 10:
+                ReadRib(true, subtype == 10, record);
+                return;
+            default:
+                ++skipped_[subtype];
+                return;
+            }
+        }
+        throw RecordProblem{"unknown record type " + std::to_string(type) + " subtype " + std::to_string(subtype) +
+                            "; a routing table holds TABLE_DUMP (12) and TABLE_DUMP_V2 (13) records"};
+    }
+
+    static int CheckedPrefixLength(std::uint8_t length, bool ipv6) {
+        const int bits = ipv6 ? 128 : 32;
+        if (length > bits) {
+            throw RecordProblem{"prefix length " + std::to_string(length) + " is over " + std::to_string(bits)};
+        }
+        return length;
+    }
+
+    void Pool(bool ipv6, Uint128 address, int length, bool chosen) {
+        if (ipv6) {
+            pool_.AddIpv6(address & ~prefixes::HostMask<Uint128>(length), length, chosen);
+        } else {
+            const auto base = static_cast<std::uint32_t>(address);
+            pool_.AddIpv4(base & ~prefixes::HostMask<std::uint32_t>(length), length, chosen);
+        }
+    }
+
+    void ReadTableDumpRoute(bool ipv6, Cursor &record) {
+        const std::size_t addressSize = ipv6 ? 16 : 4;
+        record.Take(4, "the view and sequence numbers");
+        const unsigned char *prefix = record.Take(addressSize, "the prefix");
+        const int length = CheckedPrefixLength(record.U8("the prefix length"), ipv6);
+        record.Take(5, "the status and originated time");
+        const unsigned char *peer = record.Take(addressSize, "the peer address");
+        const std::uint16_t peerAs = record.U16("the peer AS");
+        const std::uint16_t attributesSize = record.U16("the attribute length");
+        const unsigned char *attributes = record.TakeCounted(attributesSize, "the attribute length");
+        const bool chosen = HasChosenOrigin(attributes, attributesSize, 2, pool_);
+        ++summary_.entries;
+        const std::pair<Uint128, std::uint32_t> peerKey{AddressFromBytes(peer, addressSize), peerAs + (ipv6 ? 0x10000u : 0)};
+        if (peerKey != lastV1Peer_) {
+            v1Peers_.insert(peerKey);
+            lastV1Peer_ = peerKey;
+        }
+        Pool(ipv6, AddressFromBytes(prefix, addressSize), length, chosen);
+    }
+
+    void ReadPeerTable(Cursor &record) {
+        record.Take(4, "the collector's BGP ID");
+        const std::uint16_t nameSize = record.U16("the view name length");
+        record.TakeCounted(nameSize, "the view name length");
+        const std::uint16_t count = record.U16("the peer count");
+        for (unsigned i = 0; i < count; ++i) {
+            const std::string entry = "peer entry " + std::to_string(i);
+            const std::uint8_t peerType = record.U8(entry);
+            record.Take(4 + ((peerType & 0x01) != 0 ? 16 : 4) + ((peerType & 0x02) != 0 ? 4 : 2), entry);
+        }
+        sawPeerTable_ = true;
+        peerCount_ = count;
+    }
+
+    void ReadRib(bool ipv6, bool addPath, Cursor &record) {
+        if (!sawPeerTable_) throw RecordProblem{"a RIB record comes before any peer table (PEER_INDEX_TABLE)"};
+        record.Take(4, "the sequence number");
+        const int length = CheckedPrefixLength(record.U8("the prefix length"), ipv6);
+        const std::size_t prefixSize = (static_cast<std::size_t>(length) + 7) / 8;
+        const unsigned char *prefix = record.Take(prefixSize, "the prefix");
+        unsigned char whole[16] = {};
+        std::memcpy(whole, prefix, prefixSize);
+        const std::uint16_t count = record.U16("the entry count");
+        bool chosen = false;
+        for (unsigned i = 0; i < count; ++i) {
+            const std::uint16_t peer = record.U16("an entry's peer index");
+            if (peer >= peerCount_) {
+                throw RecordProblem{"peer index " + std::to_string(peer) + " is not in the peer table (" +
+                                    std::to_string(peerCount_) + (peerCount_ == 1 ? " peer)" : " peers)")};
+            }
+            record.Take(addPath ? 8 : 4, addPath ? "an entry's time and path identifier" : "an entry's originated time");
+            const std::uint16_t attributesSize = record.U16("an entry's attribute length");
+            const unsigned char *attributes = record.TakeCounted(attributesSize, "an entry's attribute length");
+            chosen = HasChosenOrigin(attributes, attributesSize, 4, pool_) || chosen;
+        }
+        summary_.entries += count;
+        if (count > 0) Pool(ipv6, AddressFromBytes(whole, ipv6 ? 16 : 4), length, chosen);
+    }
+
+    io::ByteSource &bytes_;
+    AnnouncementPool &pool_;
+    TableSummary summary_;
+    std::unique_ptr<unsigned char[]> buffer_{new unsigned char[kFirstBufferSize]};
+    std::size_t capacity_ = kFirstBufferSize;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    std::uint64_t record_ = 0;
+    std::uint64_t offset_ = 0;
+    bool sawV1_ = false;
+    bool sawV2_ = false;
+    bool sawPeerTable_ = false;
+    std::uint64_t peerCount_ = 0;
+    std::set<std::pair<Uint128, std::uint32_t>> v1Peers_;
+    std::pair<Uint128, std::uint32_t> lastV1Peer_{0, 0xFFFFFFFFu};
+    std::array<std::uint64_t, kLastSubtype + 1> skipped_{};
+};
+
+} // namespace
+
+bool LooksLikeMrt(std::string_view head) noexcept {
+    if (head.size() < kHeaderSize) return false;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(head.data());
+    const std::uint16_t type = Be16(bytes + 4);
+    const std::uint16_t subtype = Be16(bytes + 6);
+    const std::uint32_t length = Be32(bytes + 8);
+    constexpr std::array<std::uint16_t, 9> kDefinedTypes = {11, 12, 13, 16, 17, 32, 33, 48, 49};
+    const bool defined = std::find(kDefinedTypes.begin(), kDefinedTypes.end(), type) != kDefinedTypes.end();
+    return defined && subtype <= 255 && length <= kMaxRecordLength;
+}
+
+TableSummary ReadMrtTable(io::ByteSource &bytes, AnnouncementPool &pool) { return MrtReader(bytes, pool).Read(); }
+
+} // namespace quendrel::bgp

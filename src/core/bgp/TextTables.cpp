@@ -1,0 +1,105 @@
+#include "bgp/TextTables.h"
+
+#include "bgp/OriginAs.h"
+#include "prefixes/AddressText.h"
+#include "prefixes/InputLines.h"
+
+#include <string>
+
+namespace quendrel::bgp {
+
+namespace {
+
+using prefixes::BadLine;
+using prefixes::QuotedForMessage;
+
+struct Fields {
+    std::string_view prefix;
+    std::string_view length;
+    std::string_view origins;
+};
+
+// The three fields of a pfx2as line, or of a "PREFIX/LENGTH ASN" line.
+bool Split(TextTableKind kind, std::string_view line, Fields &fields) noexcept {
+    if (kind == TextTableKind::Pfx2as) {
+        const auto first = line.find('\t');
+        if (first == std::string_view::npos) return false;
+        const auto second = line.find('\t', first + 1);
+        if (second == std::string_view::npos || line.find('\t', second + 1) != std::string_view::npos) return false;
+        fields = {line.substr(0, first), line.substr(first + 1, second - first - 1), line.substr(second + 1)};
+        return true;
+    }
+    const auto blank = line.find_first_of(" \t");
+    if (blank == std::string_view::npos) return false;
+    const std::string_view prefix = line.substr(0, blank);
+    const std::string_view origin = prefixes::TrimBlanks(line.substr(blank));
+    const auto slash = prefix.find('/');
+    if (slash == std::string_view::npos || origin.find_first_of(" \t") != std::string_view::npos) return false;
+    fields = {prefix.substr(0, slash), prefix.substr(slash + 1), origin};
+    return true;
+}
+
+bool OriginsWellFormed(std::string_view origins) noexcept {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= origins.size(); ++i) {
+        if (i == origins.size() || origins[i] == '_' || origins[i] == ',') {
+            if (!ParseTableAs(origins.substr(start, i - start))) return false;
+            start = i + 1;
+        }
+    }
+    return true;
+}
+
+bool LooksLike(TextTableKind kind, std::string_view line) noexcept {
+    Fields fields;
+    if (!Split(kind, line, fields)) return false;
+    const bool address = prefixes::ParseIpv4(fields.prefix) || prefixes::ParseIpv6(fields.prefix);
+    const bool origins = kind == TextTableKind::Pfx2as ? OriginsWellFormed(fields.origins)
+                                                       : ParseTableAs(fields.origins).has_value();
+    return address && prefixes::ParsePrefixLength(fields.length, 128) && origins;
+}
+
+} // namespace
+
+bool LooksLikePfx2asLine(std::string_view line) noexcept { return LooksLike(TextTableKind::Pfx2as, line); }
+bool LooksLikePrefixAsnLine(std::string_view line) noexcept { return LooksLike(TextTableKind::PrefixAsn, line); }
+
+void TextTableReader::AddLine(std::string_view line) {
+    const std::string_view trimmed = prefixes::TrimBlanks(line);
+    if (trimmed.empty() || trimmed.front() == '#') return;
+    Fields fields;
+    if (!Split(kind_, trimmed, fields)) {
+        throw BadLine(QuotedForMessage(trimmed) + (kind_ == TextTableKind::Pfx2as
+                                                       ? " is not a pfx2as line (PREFIX, LENGTH and ORIGINS between tabs)"
+                                                       : " is not a 'PREFIX/LENGTH ASN' line"));
+    }
+    bool chosen = false;
+    std::size_t start = 0;
+    const std::string_view origins = fields.origins;
+    for (std::size_t i = 0; i <= origins.size(); ++i) {
+        if (i < origins.size() && origins[i] != '_' && !(kind_ == TextTableKind::Pfx2as && origins[i] == ',')) continue;
+        const auto origin = ParseTableAs(origins.substr(start, i - start));
+        if (!origin) throw BadLine(QuotedForMessage(trimmed) + ": " + QuotedForMessage(origins) + " is not an AS number" +
+                                   (kind_ == TextTableKind::Pfx2as ? " list" : ""));
+        chosen = pool_.IsChosen(*origin) || chosen;
+        start = i + 1;
+    }
+    const auto ipv4 = prefixes::ParseIpv4(fields.prefix);
+    const auto ipv6 = ipv4 ? std::nullopt : prefixes::ParseIpv6(fields.prefix);
+    if (!ipv4 && !ipv6) throw BadLine(QuotedForMessage(trimmed) + ": " + QuotedForMessage(fields.prefix) + " is not an IPv4 or IPv6 address");
+    const int bits = ipv4 ? 32 : 128;
+    const auto length = prefixes::ParsePrefixLength(fields.length, bits);
+    if (!length) {
+        throw BadLine(QuotedForMessage(trimmed) + ": the prefix length is not a number from 0 to " + std::to_string(bits));
+    }
+    if (ipv4) {
+        if (!prefixes::HasNoHostBits(*ipv4, *length)) throw BadLine(QuotedForMessage(trimmed) + " has host bits set");
+        pool_.AddIpv4(*ipv4, *length, chosen);
+    } else {
+        if (!prefixes::HasNoHostBits(*ipv6, *length)) throw BadLine(QuotedForMessage(trimmed) + " has host bits set");
+        pool_.AddIpv6(*ipv6, *length, chosen);
+    }
+    ++entries_;
+}
+
+} // namespace quendrel::bgp

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "prefixes/BuildProgress.h"
+
+#include <bzlib.h>
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <zlib.h>
+
+// The bytes of a file or of standard input, decompressed on the fly when
+// they are gzip or bzip2 data. Which of the three it is comes from the first
+// bytes, never from the name: a downloaded table keeps its bytes whatever it
+// was renamed to.
+namespace quendrel::io {
+
+enum class Compression { None, Gzip, Bzip2 };
+
+// "gzip", "bzip2", or "" for bytes read as they are.
+std::string_view CompressionName(Compression compression) noexcept;
+
+// The data cannot be read to its end: the file is missing or unreadable, or
+// its compressed stream is damaged or cut short. `Reason()` is the message
+// without the source's name, for readers that name a position as well.
+class ReadError : public std::runtime_error {
+public:
+    ReadError(const std::string &source, std::string reason)
+        : std::runtime_error(source + ": " + reason), reason_(std::move(reason)) {}
+    const std::string &Reason() const noexcept { return reason_; }
+
+private:
+    std::string reason_;
+};
+
+class ByteSource {
+public:
+    // "-" is standard input. `progress`, when given, counts the bytes taken
+    // from the file (compressed, so that the total is the file's size) and
+    // stops the reading with BuildCancelled once it is cancelled.
+    explicit ByteSource(const std::string &name, prefixes::BuildProgress *progress = nullptr);
+    // The bytes of `fd` from where it stands, which the caller keeps open
+    // and closes; `displayName` names it in messages.
+    ByteSource(int fd, std::string displayName);
+    ~ByteSource();
+    ByteSource(const ByteSource &) = delete;
+    ByteSource &operator=(const ByteSource &) = delete;
+
+    // Puts up to `size` bytes of data at `out` and returns how many; 0 only
+    // at the end of the data. Several gzip members or bzip2 streams one
+    // after another are one piece of data; a stream that stops before its
+    // end marker is a ReadError, so that a cut download is never taken for
+    // a short file.
+    std::size_t Read(char *out, std::size_t size);
+
+    // The first `size` bytes of the data (fewer when it is shorter), left
+    // for Read to return again.
+    std::string_view Peek(std::size_t size);
+
+    Compression Kind();
+    // The name as the user gave it ("-" is "standard input").
+    const std::string &DisplayName() const noexcept { return displayName_; }
+
+private:
+    bool FillInput();
+    void Detect();
+    std::size_t ReadDecompressed(char *out, std::size_t size);
+    std::size_t Inflate(char *out, std::size_t size);
+    std::size_t Bunzip(char *out, std::size_t size);
+    void EndDecoder() noexcept;
+    [[noreturn]] void Fail(const std::string &reason) const;
+
+    std::string displayName_;
+    prefixes::BuildProgress *progress_ = nullptr;
+    int fd_ = -1;
+    bool ownsFd_ = false;
+    bool inputEnded_ = false;
+    bool detected_ = false;
+    Compression kind_ = Compression::None;
+
+    std::unique_ptr<unsigned char[]> input_;
+    std::size_t inputBegin_ = 0;
+    std::size_t inputEnd_ = 0;
+
+    std::string peeked_;      // data returned by Peek and not yet by Read
+    std::size_t peekedUsed_ = 0;
+
+    z_stream zlib_{};
+    bz_stream bzip_{};
+    bool decoderReady_ = false; // the decoder of kind_ is initialised
+    bool inStream_ = false;     // a gzip member or bzip2 stream has begun and not ended
+};
+
+} // namespace quendrel::io

@@ -1,0 +1,100 @@
+// The decompressing reader: several gzip members and bzip2 streams read to
+// the end of the file, and a cut or damaged stream refused wherever it stops.
+
+#include "Compressed.h"
+#include "TestFiles.h"
+#include "io/ByteSource.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace quendrel;
+using quendrel::compressed::Bzip2;
+using quendrel::compressed::Gzip;
+
+namespace {
+
+// Text that does not compress to nothing, longer than one read of the file.
+std::string Sample(unsigned seed, std::size_t size) {
+    std::string text;
+    std::uint32_t state = seed;
+    while (text.size() < size) {
+        state = state * 1103515245u + 12345u;
+        text += std::to_string(state >> 8) + (state % 7 == 0 ? "\n" : " ");
+    }
+    return text;
+}
+
+class ByteSourceTest : public ::testing::Test {
+protected:
+    // Everything the source gives, in reads of `chunk` bytes.
+    std::string ReadAll(const std::string &bytes, std::size_t chunk = 70000) {
+        const std::string path = (directory_.Path() / "data").string();
+        test_files::WriteFile(path, bytes);
+        io::ByteSource source(path);
+        std::string out;
+        std::string piece(chunk, '\0');
+        for (std::size_t got; (got = source.Read(piece.data(), piece.size())) > 0;) out.append(piece, 0, got);
+        return out;
+    }
+
+    test_files::TemporaryDirectory directory_{"bgp-bytes"};
+};
+
+TEST_F(ByteSourceTest, ReadsEveryMemberAndStreamToTheEnd) {
+    const std::string first = Sample(1, 600000);
+    const std::string second = Sample(2, 1000);
+    EXPECT_EQ(ReadAll(Gzip(first) + Gzip(second) + Gzip("")), first + second);
+    EXPECT_EQ(ReadAll(Bzip2(first) + Bzip2(second)), first + second);
+    EXPECT_EQ(ReadAll(first, 1), first.substr(0, first.size()));
+    EXPECT_EQ(ReadAll(""), "");
+}
+
+TEST_F(ByteSourceTest, PeekedBytesAreReadAgain) {
+    const std::string text = Sample(3, 5000);
+    const std::string path = (directory_.Path() / "peek.gz").string();
+    test_files::WriteFile(path, Gzip(text));
+    io::ByteSource source(path);
+    EXPECT_EQ(source.Peek(12), text.substr(0, 12));
+    EXPECT_EQ(source.Kind(), io::Compression::Gzip);
+    std::string out(5, '\0');
+    ASSERT_EQ(source.Read(out.data(), out.size()), 5u);
+    EXPECT_EQ(out, text.substr(0, 5));
+    EXPECT_EQ(source.Peek(3), text.substr(5, 3));
+}
+
+TEST_F(ByteSourceTest, RefusesCutAndDamagedStreams) {
+    const std::string text = Sample(4, 300000);
+    const std::string gzip = Gzip(text) + Gzip("tail");
+    const std::string bzip2 = Bzip2(text);
+    std::string flipped = gzip;
+    flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x55);
+    std::string flippedBzip2 = bzip2;
+    flippedBzip2[bzip2.size() / 2] = static_cast<char>(flippedBzip2[bzip2.size() / 2] ^ 0x55);
+    const struct {
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        {gzip.substr(0, 5), "the gzip data ends before its end marker"},
+        {gzip.substr(0, gzip.size() / 3), "the gzip data ends before its end marker"},
+        {gzip.substr(0, gzip.size() - 3), "the gzip data ends before its end marker"},
+        {gzip + "junk", "the gzip data is damaged"},
+        {flipped, "the gzip data is damaged"},
+        {bzip2.substr(0, 4), "the bzip2 data ends before its end marker"},
+        {bzip2.substr(0, bzip2.size() / 2), "the bzip2 data ends before its end marker"},
+        {bzip2.substr(0, bzip2.size() - 1), "the bzip2 data ends before its end marker"},
+        {flippedBzip2, "the bzip2 data is damaged"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reason + " at " + std::to_string(c.bytes.size()));
+        try {
+            ReadAll(c.bytes);
+            ADD_FAILURE() << "read to the end";
+        } catch (const io::ReadError &problem) {
+            EXPECT_EQ(problem.Reason().substr(0, c.reason.size()), c.reason);
+        }
+    }
+}
+
+} // namespace
