@@ -2,26 +2,28 @@
 # `quendrel-cli prefixes --origin-as` on an MRT routing table, against Debian's
 # bgpdump reading the same file and against decompression alone (zcat,
 # bzcat), in the same run (part of `make bench`, started by report.sh).
-# Usage: bench/bgp-tables-bench.sh <build directory> <work directory> [runs, default 3]
+# Usage: bench/bgp-tables-bench.sh <build directory> <work directory> [runs, default 3] [IPv4 prefixes, default 1000000]
 #
 # The table is made on the spot by mrt_rib_bench_input, the same bytes every
 # time: a TABLE_DUMP_V2 RIB of 1,000,000 IPv4 and 100,000 IPv6 prefixes with
 # one entry from each of 10 peers, compressed with gzip and with bzip2 (the
 # public archives' two compressions); the same table with 2 and with 20 peers
-# for memory, and with 10^4 and 10^5 IPv4 prefixes for growth. Each command
+# for memory, and with a hundredth and a tenth of the prefixes for growth
+# (a smaller table than the default is for trying the script). Each command
 # runs `runs` times under child_usage; the tables give the medians of wall
 # time, processor time (user + system) and peak resident memory (ru_maxrss).
 # Every list quendrel-cli writes is checked against the blocks the generator
 # says the table holds for the chosen origins before any figure is printed.
 set -euo pipefail
 
-if (($# < 2 || $# > 3)); then
-  echo "usage: $0 <build directory> <work directory> [runs]" >&2
+if (($# < 2 || $# > 4)); then
+  echo "usage: $0 <build directory> <work directory> [runs] [IPv4 prefixes]" >&2
   exit 2
 fi
 build=$1
 work=$2
 runs=${3:-3}
+size=${4:-1000000}
 cli=$build/bin/quendrel-cli
 table=$build/bin/mrt_rib_bench_input
 usage=$build/bin/child_usage
@@ -35,6 +37,10 @@ done
 # The origins asked for: a comma list, a repeated option and the AS prefix.
 origins=4134,4809,4837,134774
 origin_options=(--origin-as "4134,4809" --origin-as AS4837 --origin-as 134774)
+
+# 1100000 -> 1,100,000
+commas() { rev <<<"$1" | sed 's/[0-9]\{3\}/&,/g; s/,$//' | rev; }
+prefixes=$((size + size / 10))
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
@@ -87,67 +93,74 @@ checked() {
 # Every family, so that the IPv6 records are read and classified too.
 list=(prefixes "${origin_options[@]}" --family all --as cidr)
 
-table 10 1000000 bzip2
-table 2 1000000
-table 20 1000000
-table 10 10000
-table 10 100000
-main=$work/rib-10-1000000
-raw_bytes=$("$table" rib 10 1000000 | wc -c)
+table 10 "$size" bzip2
+table 2 "$size"
+table 20 "$size"
+table 10 $((size / 100))
+table 10 $((size / 10))
+main=$work/rib-10-$size
+raw_bytes=$("$table" rib 10 "$size" | wc -c)
 
 measure qgz "$work/q.out" "$cli" "${list[@]}" --from "$main.gz"
-checked 10 1000000 "$work/q.out"
+checked 10 "$size" "$work/q.out"
 blocks=$(wc -l <"$work/q.out")
 measure qbz "$work/q.out" "$cli" "${list[@]}" --from "$main.bz2"
-checked 10 1000000 "$work/q.out"
+checked 10 "$size" "$work/q.out"
 measure zcat /dev/null zcat "$main.gz"
 measure bzcat /dev/null bzcat "$main.bz2"
-# bgpdump takes minutes of processor time on this table, for a target of a
-# tenth of it: one run each is enough to tell, and keeps `make bench` short.
-runs_asked=$runs
-runs=1
-measure dumpgz /dev/null bgpdump -q -m "$main.gz"
-measure dumpbz /dev/null bgpdump -q -m "$main.bz2"
-runs=$runs_asked
+sizes="$((raw_bytes / 1000000)) MB; gzip $(($(stat -c %s "$main.gz") / 1000000)) MB, bzip2 $(($(stat -c %s "$main.bz2") / 1000000)) MB"
 
 echo
-echo "| BGP table: 1,100,000 prefixes, 10 peers, 11,000,000 entries ($((raw_bytes / 1000000)) MB; gzip $(($(stat -c %s "$main.gz") / 1000000)) MB, bzip2 $(($(stat -c %s "$main.bz2") / 1000000)) MB; $blocks blocks out), median of $runs (bgpdump: 1) | quendrel-cli | floor | ratio | target |"
+echo "| BGP table: $(commas $prefixes) prefixes, 10 peers, $(commas $((prefixes * 10))) entries ($sizes; $blocks blocks out), median of $runs | quendrel-cli | decompression alone | ratio | target |"
 echo "|---|---:|---:|---:|---|"
-row "gzip, processor time, against bgpdump -m" "$qgz_cpu" "$dumpgz_cpu" 0.1 s
 row "gzip, processor time, against zcat" "$qgz_cpu" "$zcat_cpu" 1.5 s
 row "gzip, wall time, against zcat" "$qgz_wall" "$zcat_wall" "" s
-row "bzip2, processor time, against bgpdump -m" "$qbz_cpu" "$dumpbz_cpu" 0.1 s
 row "bzip2, processor time, against bzcat" "$qbz_cpu" "$bzcat_cpu" 1.5 s
 row "bzip2, wall time, against bzcat" "$qbz_wall" "$bzcat_wall" "" s
-row "gzip, peak memory, against bgpdump -m" "$qgz_mem" "$dumpgz_mem" "" MiB
-row "bzip2, peak memory, against bgpdump -m" "$qbz_mem" "$dumpbz_mem" "" MiB
 
 echo
-echo "| peak memory, the same 1,100,000 prefixes from 2, 10 and 20 peers (gzip) | entries | quendrel-cli | against 10 peers | target |"
+echo "| peak memory, the same $(commas $prefixes) prefixes from 2, 10 and 20 peers (gzip) | entries | quendrel-cli | against 10 peers | target |"
 echo "|---|---:|---:|---:|---|"
 for peers in 2 10 20; do
-    measure peak "$work/q.out" "$cli" "${list[@]}" --from "$work/rib-$peers-1000000.gz"
-  checked "$peers" 1000000 "$work/q.out"
-  awk -v peers="$peers" -v m="$peak_mem" -v ten="$qgz_mem" 'BEGIN {
+  measure peak "$work/q.out" "$cli" "${list[@]}" --from "$work/rib-$peers-$size.gz"
+  checked "$peers" "$size" "$work/q.out"
+  awk -v peers="$peers" -v m="$peak_mem" -v ten="$qgz_mem" -v entries="$(commas $((peers * prefixes)))" 'BEGIN {
     ratio = m / ten
     verdict = sprintf("≤ 100 MiB: %s", m <= 100 * 1024 ? "met" : "MISSED")
     if (peers != 10) verdict = verdict sprintf("; ±10%%: %s", ratio >= 0.9 && ratio <= 1.1 ? "met" : "MISSED")
-    printf "| %d peers | %d | %.1f MiB | %.2f× | %s |\n", peers, peers * 1100000, m / 1024, ratio, verdict
+    printf "| %d peers | %s | %.1f MiB | %.2f× | %s |\n", peers, entries, m / 1024, ratio, verdict
   }'
 done
 
 : >"$work/empty.txt"
 measure empty "$work/q.out" "$cli" prefixes --from "$work/empty.txt"
 echo
-echo "| growth, 10 peers, gzip: processor time per prefix beyond an empty file's | quendrel-cli | zcat | ratio | target |"
+echo "| growth, 10 peers, gzip: processor time per prefix beyond an empty file's | quendrel-cli | zcat | against the smallest | target |"
 echo "|---|---:|---:|---:|---|"
-for n in 10000 100000 1000000; do
-    measure grow "$work/q.out" "$cli" "${list[@]}" --from "$work/rib-10-$n.gz"
+first=
+for n in $((size / 100)) $((size / 10)) "$size"; do
+  measure grow "$work/q.out" "$cli" "${list[@]}" --from "$work/rib-10-$n.gz"
   checked 10 "$n" "$work/q.out"
   measure zgrow /dev/null zcat "$work/rib-10-$n.gz"
-  awk -v n="$n" -v q="$grow_cpu" -v z="$zgrow_cpu" -v q0="$empty_cpu" 'BEGIN {
-    prefixes = n + n / 10
-    q = (q - q0) / prefixes * 1e9; z = z / prefixes * 1e9
-    printf "| %d prefixes | %.0f ns/prefix | %.0f ns/prefix | %.2f× | linear |\n", prefixes, q, z, (z > 0 ? q / z : 0) }'
+  per_prefix=$(awk -v n="$n" -v q="$grow_cpu" -v q0="$empty_cpu" 'BEGIN { print (q - q0) / (n + n / 10) * 1e9 }')
+  first=${first:-$per_prefix}
+  awk -v n="$n" -v label="$(commas $((n + n / 10)))" -v q="$per_prefix" -v z="$zgrow_cpu" -v q1="$first" 'BEGIN {
+    prefixes = n + n / 10; z = z / prefixes * 1e9; ratio = q1 > 0 ? q / q1 : 0
+    verdict = q == q1 ? "" : sprintf("linear, ≤ 1.25×: %s", ratio <= 1.25 ? "met" : "MISSED")
+    printf "| %s prefixes | %.0f ns/prefix | %.0f ns/prefix | %.2f× | %s |\n", label, q, z, ratio, verdict }'
 done
+
+# bgpdump takes minutes of processor time on this table, for a target of a
+# tenth of it: one run each is enough to tell, and it comes last so that the
+# tables above are out by then.
+runs=1
+measure dumpgz /dev/null bgpdump -q -m "$main.gz"
+measure dumpbz /dev/null bgpdump -q -m "$main.bz2"
+echo
+echo "| the same table against bgpdump -m (one run of bgpdump) | quendrel-cli | bgpdump | ratio | target |"
+echo "|---|---:|---:|---:|---|"
+row "gzip, processor time" "$qgz_cpu" "$dumpgz_cpu" 0.1 s
+row "bzip2, processor time" "$qbz_cpu" "$dumpbz_cpu" 0.1 s
+row "gzip, peak memory" "$qgz_mem" "$dumpgz_mem" "" MiB
+row "bzip2, peak memory" "$qbz_mem" "$dumpbz_mem" "" MiB
 rm -f "$work"/rib-*.gz "$work"/rib-*.bz2 "$work"/empty.txt "$work"/q.out "$work"/expected
