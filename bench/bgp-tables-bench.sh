@@ -111,7 +111,7 @@ measure bzcat /dev/null bzcat "$main.bz2"
 sizes="$((raw_bytes / 1000000)) MB; gzip $(($(stat -c %s "$main.gz") / 1000000)) MB, bzip2 $(($(stat -c %s "$main.bz2") / 1000000)) MB"
 
 echo
-echo "| BGP table: $(commas $prefixes) prefixes, 10 peers, $(commas $((prefixes * 10))) entries ($sizes; $blocks blocks out), median of $runs | quendrel-cli | decompression alone | ratio | target |"
+echo "| BGP table: $(commas $prefixes) prefixes, 10 peers, $(commas $((prefixes * 10))) entries ($sizes; $(commas "$blocks") blocks out), median of $runs | quendrel-cli | decompression alone | ratio | target |"
 echo "|---|---:|---:|---:|---|"
 row "gzip, processor time, against zcat" "$qgz_cpu" "$zcat_cpu" 1.5 s
 row "gzip, wall time, against zcat" "$qgz_wall" "$zcat_wall" "" s
