@@ -13,7 +13,7 @@
 # runs `runs` times under child_usage; the tables give the medians of wall
 # time, processor time (user + system) and peak resident memory (ru_maxrss).
 # Every list quendrel-cli writes is checked against the blocks the generator
-# says the table holds for the chosen origins before any figure is printed.
+# says the table holds for the chosen origins before its figures are printed.
 set -euo pipefail
 
 if (($# < 2 || $# > 4)); then
