@@ -5,7 +5,8 @@
 # The core benchmarks run in a temporary directory inside the build directory,
 # so the export writes to the file system the program would live on. The
 # window's start-up is measured on the xcb platform under an Xvfb of its own.
-# `quendrel-cli prefixes` is set against iprange by prefixes-bench.sh.
+# `quendrel-cli prefixes` is set against iprange by prefixes-bench.sh, and on
+# a BGP table against bgpdump and zcat/bzcat by bgp-tables-bench.sh.
 set -euo pipefail
 
 if (($# < 1 || $# > 2)); then
@@ -15,7 +16,7 @@ fi
 build=$(cd "$1" && pwd)
 starts=${2:-30}
 for program in core_benchmarks window_startup_bench quendrel_window plain_controls_window bare_window \
-  large_fields_bench quendrel-cli prefix_bench_inputs child_usage; do
+  large_fields_bench quendrel-cli prefix_bench_inputs mrt_rib_bench_input child_usage; do
   [[ -x "$build/bin/$program" ]] || { echo "$build/bin/$program is not built" >&2; exit 1; }
 done
 
@@ -48,3 +49,4 @@ sed -n '/^|/p; /^$/p' "$work/core.txt" | cat -s
 cat "$work/window.txt"
 cat "$work/large-fields.txt"
 bash "$(dirname "$0")/prefixes-bench.sh" "$build" "$work"
+bash "$(dirname "$0")/bgp-tables-bench.sh" "$build" "$work"

@@ -41,9 +41,10 @@ test_packages=(
   # the package test: lintian, the man pages, the completion, the metadata
   lintian mandoc bash-completion appstream desktop-file-utils
 )
-# `prefixes` is measured against FireHOL's iprange; nothing but the benchmark
-# needs it.
-bench_packages=(iprange)
+# `prefixes` is measured against FireHOL's iprange, and on BGP tables against
+# bgpdump (with gzip and bzip2 to compress the table it reads); nothing but
+# the benchmark needs them.
+bench_packages=(iprange bgpdump gzip bzip2)
 
 groups=("$@")
 ((${#groups[@]} > 0)) || groups=(test)
