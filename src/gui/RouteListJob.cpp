@@ -8,6 +8,7 @@
 #include "prefixes/PrefixSources.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 namespace quendrel {
@@ -25,13 +26,30 @@ std::string Folder(const std::string &path) {
     return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
+// The text `render` hands over, streamed into `path`, so that a list of
+// millions of blocks never sits in memory whole. The file is put in place
+// only at the end, and not at all once the build is cancelled (`request`
+// given: once the script is in place, its block list must follow it).
+WriteOutcome WriteStreamed(const std::string &path, const std::function<void(const prefixes::TextSink &)> &render,
+                           const prefixes::RouteListRequest *request) {
+    AtomicFileWriter writer;
+    WriteOutcome outcome = writer.Open(path);
+    if (!outcome.ok) return outcome;
+    render([&](std::string_view piece) {
+        if (outcome.ok) outcome = writer.Append(piece);
+    });
+    if (!outcome.ok) return outcome;
+    // The last moment a cancel can still keep the target as it was.
+    if (request != nullptr && Cancelled(*request)) throw BuildCancelled();
+    return writer.Commit();
+}
+
 // Writes the block list of `list` beside the script at `script`; false,
 // with the notice in `outcome`, when it cannot.
 bool WriteBlocksBeside(const std::string &script, const prefixes::PreparedRouteList &list, RouteListOutcome &outcome) {
-    std::string bytes;
-    list.WriteBlocks([&bytes](std::string_view piece) { bytes += piece; });
     const std::string path = script + kBlockListSuffix;
-    const WriteOutcome written = WriteFileAtomically(path, bytes);
+    const WriteOutcome written =
+        WriteStreamed(path, [&list](const prefixes::TextSink &sink) { list.WriteBlocks(sink); }, nullptr);
     if (written.ok) return true;
     outcome.result = RouteListOutcome::Result::WriteFailed;
     outcome.message = WriteFailureText(path, written.reason) +
@@ -56,12 +74,9 @@ RouteListOutcome RunRouteListJob(const prefixes::RouteListRequest &request,
             }
         }
         const std::unique_ptr<prefixes::PreparedRouteList> list = prefixes::PrepareRouteList(request);
-        std::string bytes;
-        list->Write([&bytes](std::string_view piece) { bytes += piece; });
-        // The last moment a cancel can still keep the target as it was.
-        if (Cancelled(request)) return outcome;
         outcome.summary = list->Summary();
-        WriteOutcome written = WriteFileAtomically(destination.path, bytes);
+        const auto render = [&list](const prefixes::TextSink &sink) { list->Write(sink); };
+        WriteOutcome written = WriteStreamed(destination.path, render, &request);
         if (written.ok) {
             if (!WriteBlocksBeside(destination.path, *list, outcome)) return outcome;
             outcome.result = RouteListOutcome::Result::Written;
@@ -71,7 +86,7 @@ RouteListOutcome RunRouteListJob(const prefixes::RouteListRequest &request,
         outcome.result = RouteListOutcome::Result::WriteFailed;
         outcome.message = WriteFailureText(destination.path, written.reason);
         if (destination.fallback.empty() || !FolderRefusesWriting(Folder(destination.path))) return outcome;
-        const WriteOutcome elsewhere = WriteFileAtomically(destination.fallback, bytes);
+        const WriteOutcome elsewhere = WriteStreamed(destination.fallback, render, &request);
         if (elsewhere.ok) {
             if (!WriteBlocksBeside(destination.fallback, *list, outcome)) return outcome;
             outcome.result = RouteListOutcome::Result::Written;
