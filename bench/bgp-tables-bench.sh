@@ -42,35 +42,7 @@ origin_options=(--origin-as "4134,4809" --origin-as AS4837 --origin-as 134774)
 commas() { rev <<<"$1" | sed 's/[0-9]\{3\}/&,/g; s/,$//' | rev; }
 prefixes=$((size + size / 10))
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-
-# measure NAME OUTPUT COMMAND...: sets $NAME_wall, $NAME_cpu (seconds), $NAME_mem (KiB).
-measure() {
-  local name=$1 output=$2
-  shift 2
-  : >"$work/walls"
-  : >"$work/cpus"
-  : >"$work/mems"
-  for ((i = 0; i < runs; i++)); do
-    "$usage" "$output" "$@" >"$work/usage"
-    awk '{ print $1 }' "$work/usage" >>"$work/walls"
-    awk '{ print $2 }' "$work/usage" >>"$work/cpus"
-    awk '{ print $3 }' "$work/usage" >>"$work/mems"
-  done
-  printf -v "${name}_wall" '%s' "$(median <"$work/walls")"
-  printf -v "${name}_cpu" '%s' "$(median <"$work/cpus")"
-  printf -v "${name}_mem" '%s' "$(median <"$work/mems")"
-}
-
-# row LABEL QUENDREL FLOOR TARGET UNIT: one table row with its ratio.
-row() {
-  awk -v label="$1" -v q="$2" -v r="$3" -v target="$4" -v unit="$5" 'BEGIN {
-    ratio = r > 0 ? q / r : 0
-    verdict = target == "" ? "" : sprintf("≤ %.1f×: %s", target, ratio <= target ? "met" : "MISSED")
-    if (unit == "MiB") printf "| %s | %.1f MiB | %.1f MiB | %.2f× | %s |\n", label, q / 1024, r / 1024, ratio, verdict
-    else printf "| %s | %.1f ms | %.1f ms | %.3f× | %s |\n", label, q * 1000, r * 1000, ratio, verdict
-  }'
-}
+. "$(dirname "$0")/measure-lib.sh"
 
 # table PEERS PREFIXES: writes rib-PEERS-PREFIXES.gz (and .bz2 for the main table).
 table() {
@@ -113,10 +85,10 @@ sizes="$((raw_bytes / 1000000)) MB; gzip $(($(stat -c %s "$main.gz") / 1000000))
 echo
 echo "| BGP table: $(commas $prefixes) prefixes, 10 peers, $(commas $((prefixes * 10))) entries ($sizes; $(commas "$blocks") blocks out), median of $runs | quendrel-cli | decompression alone | ratio | target |"
 echo "|---|---:|---:|---:|---|"
-row "gzip, processor time, against zcat" "$qgz_cpu" "$zcat_cpu" 1.5 s
-row "gzip, wall time, against zcat" "$qgz_wall" "$zcat_wall" "" s
-row "bzip2, processor time, against bzcat" "$qbz_cpu" "$bzcat_cpu" 1.5 s
-row "bzip2, wall time, against bzcat" "$qbz_wall" "$bzcat_wall" "" s
+row "gzip, processor time, against zcat" "$qgz_cpu" "$zcat_cpu" 1.5 s 3
+row "gzip, wall time, against zcat" "$qgz_wall" "$zcat_wall" "" s 3
+row "bzip2, processor time, against bzcat" "$qbz_cpu" "$bzcat_cpu" 1.5 s 3
+row "bzip2, wall time, against bzcat" "$qbz_wall" "$bzcat_wall" "" s 3
 
 echo
 echo "| peak memory, the same $(commas $prefixes) prefixes from 2, 10 and 20 peers (gzip) | entries | quendrel-cli | against 10 peers | target |"
@@ -159,8 +131,8 @@ measure dumpbz /dev/null bgpdump -q -m "$main.bz2"
 echo
 echo "| the same table against bgpdump -m (one run of bgpdump) | quendrel-cli | bgpdump | ratio | target |"
 echo "|---|---:|---:|---:|---|"
-row "gzip, processor time" "$qgz_cpu" "$dumpgz_cpu" 0.1 s
-row "bzip2, processor time" "$qbz_cpu" "$dumpbz_cpu" 0.1 s
+row "gzip, processor time" "$qgz_cpu" "$dumpgz_cpu" 0.1 s 3
+row "bzip2, processor time" "$qbz_cpu" "$dumpbz_cpu" 0.1 s 3
 row "gzip, peak memory" "$qgz_mem" "$dumpgz_mem" "" MiB
 row "bzip2, peak memory" "$qbz_mem" "$dumpbz_mem" "" MiB
 rm -f "$work"/rib-*.gz "$work"/rib-*.bz2 "$work"/empty.txt "$work"/q.out "$work"/expected
