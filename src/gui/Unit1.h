@@ -13,6 +13,7 @@
 //   N2 / N2Click                 the about item (关于)
 //   N3 / N3Click                 the home-page item (主页)
 //   N4 / N4Click                 the v7 item (RouterOS v7 语法): the syntax every button builds in
+//   N5 / N5Click                 the route-list item (当前路由表…): opens RouteListDialog, made on first use
 //   FormCreate                   empties the pane when the window is made
 //   GroupBox1 ip pc startip endip down up    the queue fields (限速)
 //   GroupBox2 lan mac                        the MAC fields
