@@ -4,9 +4,10 @@
 // must end in one of two ways:
 //  - read: every CR was part of a CR LF, no NUL, and no more address ranges
 //    than lines, each with its first address at or below its last;
-//  - refused with BadInput (not IncompleteRequest, which this selection
-//    never provokes): a message of printable ASCII only, starting with the
-//    file's name, so that no input byte reaches the terminal raw.
+//  - refused with BadInput, or IncompleteRequest for what reads as a BGP
+//    table (no origin AS is chosen here): a message of printable ASCII only,
+//    starting with the file's name, so that no input byte reaches the
+//    terminal raw.
 // Anything else (a crash, another exception, a hang, memory out of
 // proportion) is a finding.
 
@@ -81,7 +82,12 @@ void CheckRefusal(const std::string &message, const std::string &name) {
     }
 }
 
+// gzip and bzip2 data are read decompressed, so what the file's own bytes
+// say about its lines does not hold for them.
+bool Compressed(std::string_view bytes) { return bytes.starts_with("\x1f\x8b") || bytes.starts_with("BZh"); }
+
 void CheckRead(const AddressSet &set, std::string_view bytes) {
+    if (Compressed(bytes)) return;
     std::string_view body = bytes;
     // A last line without its LF may still end in CR: the CR of its CR LF.
     if (body.ends_with('\r')) body.remove_suffix(1);
@@ -103,8 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     try {
         const SourceSummary summary = ReadPrefixSource(file.Name(), selection, set);
         CheckRead(set, bytes);
-        Require(summary.recordsTaken <= LineCount(bytes), "more records taken than lines");
+        Require(Compressed(bytes) || summary.recordsTaken <= LineCount(bytes), "more records taken than lines");
     } catch (const quendrel::BadInput &error) {
+        CheckRefusal(error.what(), file.Name());
+    } catch (const quendrel::IncompleteRequest &error) {
+        // A BGP table read without origin ASes to choose.
         CheckRefusal(error.what(), file.Name());
     }
 
