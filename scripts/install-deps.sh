@@ -34,8 +34,9 @@ screenshot_packages=(
 test_packages=(
   # core tests and benchmarks
   libgtest-dev libbenchmark-dev
-  # end-to-end tests on a real X display, the clipboard, and keys for Chinese text
-  xclip x11-xserver-utils
+  # end-to-end tests on a real X display, and the clipboard that field texts
+  # are pasted through
+  xclip
   # fuzzing and sanitizer runtimes
   clang libclang-rt-14-dev
   # the package test: lintian, the man pages, the completion, the metadata
