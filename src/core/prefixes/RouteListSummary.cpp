@@ -9,6 +9,9 @@ namespace quendrel::prefixes {
 
 namespace {
 
+// The blocks of the minimal cover of normalized `intervals` and their
+// addresses. The only count that does not fit in 128 bits is the whole IPv6
+// space.
 template <typename Address> FamilySummary Summarize(const std::vector<Interval<Address>> &intervals, bool chosen) {
     FamilySummary summary;
     summary.chosen = chosen;

@@ -1,6 +1,7 @@
 #include "prefixes/ScriptHeader.h"
 
 #include "prefixes/InputLines.h"
+#include "prefixes/RouteListSummary.h"
 
 #include "ProjectInfo.h"
 #include "routeros/QuotedString.h"
@@ -73,22 +74,10 @@ std::string SourceLine(std::string_view role, const SourceSummary &source) {
            " taken";
 }
 
-// "12 blocks, 3072 addresses" for normalized `intervals`. The only count that
-// does not fit in 128 bits is the whole IPv6 space.
-template <typename Address> std::string Totals(const std::vector<Interval<Address>> &intervals) {
-    std::size_t blocks = 0;
-    Uint128 addresses = 0;
-    bool wholeSpace = false;
-    for (const auto &interval : intervals) {
-        ForEachCoverBlock(interval, [&](const Block<Address> &) { ++blocks; });
-        if (sizeof(Address) > 4 && interval.first == 0 && interval.last == kLastAddress<Address>) {
-            wholeSpace = true;
-        } else {
-            addresses += Uint128{interval.last - interval.first} + 1;
-        }
-    }
-    const std::string count = wholeSpace ? "340282366920938463463374607431768211456" : DecimalText(addresses);
-    return std::to_string(blocks) + (blocks == 1 ? " block, " : " blocks, ") + count + " addresses";
+// "12 blocks, 3072 addresses".
+std::string Totals(const FamilySummary &family) {
+    return std::to_string(family.blocks) + (family.blocks == 1 ? " block, " : " blocks, ") + family.addresses +
+           " addresses";
 }
 
 std::string FormName(const ScriptTarget &target) {
@@ -132,12 +121,9 @@ std::vector<std::string> ScriptHeader(const ScriptTarget &target, const ScriptOr
         for (const std::uint32_t as : origin.originAs) filters += " AS" + std::to_string(as);
     }
     lines.push_back(filters);
-    if (families.ipv4) {
-        lines.push_back("ipv4: " + Totals(set.ipv4));
-    }
-    if (families.ipv6) {
-        lines.push_back("ipv6: " + Totals(set.ipv6));
-    }
+    const RouteListSummary totals = SummarizeSet(set, families);
+    if (families.ipv4) lines.push_back("ipv4: " + Totals(totals.ipv4));
+    if (families.ipv6) lines.push_back("ipv6: " + Totals(totals.ipv6));
     if (delta) {
         lines.push_back("changes: " + std::to_string(delta->added) + (delta->added == 1 ? " block" : " blocks") +
                         " added, " + std::to_string(delta->removed) + " removed");
