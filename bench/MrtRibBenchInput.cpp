@@ -24,7 +24,7 @@
 // MP_REACH_NLRI with a 16- or 32-byte next hop; some entries carry MED and
 // COMMUNITIES, which a reader has to step over.
 
-#include "prefixes/AddressText.h"
+#include "addresses/AddressText.h"
 
 #include <algorithm>
 #include <array>
@@ -37,6 +37,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+using namespace quendrel::addresses;
 
 namespace {
 
@@ -528,9 +530,9 @@ private:
                 while ((std::uint64_t{1} << sizeBits) > span.end - start) --sizeBits;
                 line.clear();
                 if (ipv6) {
-                    quendrel::prefixes::AppendIpv6(line, static_cast<quendrel::prefixes::Uint128>(start) << 64);
+                    quendrel::addresses::AppendIpv6(line, static_cast<quendrel::addresses::Uint128>(start) << 64);
                 } else {
-                    quendrel::prefixes::AppendIpv4(line, static_cast<std::uint32_t>(start));
+                    quendrel::addresses::AppendIpv4(line, static_cast<std::uint32_t>(start));
                 }
                 std::printf("%s/%d\n", line.c_str(), bits - sizeBits);
                 start += std::uint64_t{1} << sizeBits;

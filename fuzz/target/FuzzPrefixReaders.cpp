@@ -11,7 +11,7 @@
 // Anything else (a crash, another exception, a hang, memory out of
 // proportion) is a finding.
 
-#include "prefixes/InputLines.h"
+#include "io/InputLines.h"
 #include "prefixes/PrefixSources.h"
 
 #include <sys/mman.h>
@@ -23,6 +23,8 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+
+using namespace quendrel::addresses;
 
 using namespace quendrel::prefixes;
 

@@ -11,7 +11,7 @@
 #include "bgp/MrtTable.h"
 #include "bgp/TextTables.h"
 #include "io/ByteSource.h"
-#include "prefixes/InputLines.h"
+#include "io/InputLines.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +21,9 @@
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
+
+using namespace quendrel::addresses;
+using namespace quendrel::io;
 
 using namespace quendrel;
 
@@ -48,7 +51,7 @@ void ExpectNamed(const std::string &message) {
 }
 
 // The classified set of one read, or nothing when the input was refused.
-std::unique_ptr<prefixes::AddressSet> ReadOnce(const std::uint8_t *data, std::size_t size) {
+std::unique_ptr<addresses::AddressSet> ReadOnce(const std::uint8_t *data, std::size_t size) {
     bgp::AnnouncementPool pool({4134, 4812, 23456});
     try {
         auto bytes = std::make_unique<io::ByteSource>(InputFile(data, size), kName);
@@ -57,7 +60,7 @@ std::unique_ptr<prefixes::AddressSet> ReadOnce(const std::uint8_t *data, std::si
         } else {
             const bool pfx2as = size > 0 && data[0] == '1';
             bgp::TextTableReader table(pfx2as ? bgp::TextTableKind::Pfx2as : bgp::TextTableKind::PrefixAsn, pool);
-            prefixes::LineSource lines(std::move(bytes));
+            io::LineSource lines(std::move(bytes));
             std::string_view line;
             pool.BeginSource();
             while (lines.Next(line)) {
@@ -76,9 +79,9 @@ std::unique_ptr<prefixes::AddressSet> ReadOnce(const std::uint8_t *data, std::si
         ExpectNamed(problem.what());
         return nullptr;
     }
-    auto set = std::make_unique<prefixes::AddressSet>();
+    auto set = std::make_unique<addresses::AddressSet>();
     pool.AddTakenTo(*set, {true, true});
-    prefixes::Normalize(*set);
+    addresses::Normalize(*set);
     return set;
 }
 

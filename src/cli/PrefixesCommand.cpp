@@ -3,7 +3,7 @@
 #include "ArgumentParsing.h"
 #include "ConsoleOutput.h"
 #include "ExitStatus.h"
-#include "prefixes/InputLines.h"
+#include "io/InputLines.h"
 #include "OutputFile.h"
 #include "prefixes/PrefixSources.h"
 #include "prefixes/RouteGateway.h"
@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+using namespace quendrel::addresses;
 
 namespace quendrel::cli {
 

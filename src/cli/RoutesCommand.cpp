@@ -10,6 +10,7 @@
 #include "SyntaxOption.h"
 
 #include "text/AsciiCase.h"
+#include "routes/V7RouteScript.h"
 
 #include <CLI/CLI.hpp>
 

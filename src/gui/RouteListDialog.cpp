@@ -36,6 +36,8 @@
 #include <limits>
 #include <utility>
 
+using namespace quendrel::io;
+
 namespace quendrel {
 
 namespace {
@@ -409,7 +411,7 @@ void RouteListDialog::Build() {
     if (busy_) return;
     SaveChoices();
     prefixes::RouteListRequest request = RouteListRequestFromChoices(Choices());
-    buildProgress_ = std::make_shared<prefixes::BuildProgress>();
+    buildProgress_ = std::make_shared<io::BuildProgress>();
     request.progress = buildProgress_.get();
     worker_ = std::thread([this, request = std::move(request), destination = Destination(),
                            progress = buildProgress_] {

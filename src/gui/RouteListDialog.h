@@ -3,7 +3,7 @@
 #include "RouteListJob.h"
 #include "platform/UserSettings.h"
 
-#include "prefixes/BuildProgress.h"
+#include "io/BuildProgress.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -84,7 +84,7 @@ private:
 
     QTimer progressTimer_;
     // Shared with the build's thread, which outlives neither.
-    std::shared_ptr<prefixes::BuildProgress> buildProgress_;
+    std::shared_ptr<io::BuildProgress> buildProgress_;
     std::thread worker_;
     bool busy_ = false;
     bool settingsFailureReported_ = false;

@@ -4,18 +4,20 @@
 
 #include "io/AtomicFile.h"
 #include "io/FolderAccess.h"
-#include "prefixes/InputLines.h"
+#include "io/InputLines.h"
 #include "prefixes/PrefixSources.h"
 
 #include <exception>
 #include <functional>
 #include <memory>
 
+using namespace quendrel::io;
+
 namespace quendrel {
 
 namespace {
 
-using prefixes::BuildCancelled;
+using io::BuildCancelled;
 
 bool Cancelled(const prefixes::RouteListRequest &request) {
     return request.progress != nullptr && request.progress->cancelled.load();

@@ -4,7 +4,7 @@
 
 #include "MrtBytes.h"
 #include "TableFiles.h"
-#include "prefixes/AddressText.h"
+#include "addresses/AddressText.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+using namespace quendrel::addresses;
+
 using namespace quendrel;
 using namespace quendrel::mrt_bytes;
-using prefixes::Uint128;
+using addresses::Uint128;
 
 namespace {
 
@@ -55,7 +57,7 @@ bool ReferenceTakes(const std::vector<Announcement> &table, bool ipv6, Uint128 a
     return false;
 }
 
-template <typename Address> bool SetHolds(const std::vector<prefixes::Interval<Address>> &set, Address address) {
+template <typename Address> bool SetHolds(const std::vector<addresses::Interval<Address>> &set, Address address) {
     for (const auto &interval : set) {
         if (interval.first <= address && address <= interval.last) return true;
     }
@@ -160,14 +162,14 @@ TEST_F(LongestMatch, EveryRecordTypePooledAcrossTablesMatchesTheReference) {
     bgp::AnnouncementPool pool(kChosen);
     const auto summaryV2 = bgp_test::ReadMrtBytes(directory_.Path() / "bview", v2, pool);
     const auto summaryV1 = bgp_test::ReadMrtBytes(directory_.Path() / "rib", v1, pool);
-    prefixes::AddressSet set;
+    addresses::AddressSet set;
     pool.AddTakenTo(set, {true, true});
-    prefixes::Normalize(set);
+    addresses::Normalize(set);
 
     for (const bool ipv6 : {false, true}) {
         for (const Uint128 address : Probes(table, ipv6)) {
             std::string text;
-            ipv6 ? prefixes::AppendIpv6(text, address) : prefixes::AppendIpv4(text, static_cast<std::uint32_t>(address));
+            ipv6 ? addresses::AppendIpv6(text, address) : addresses::AppendIpv4(text, static_cast<std::uint32_t>(address));
             SCOPED_TRACE(text);
             const bool taken = ipv6 ? SetHolds(set.ipv6, address) : SetHolds(set.ipv4, static_cast<std::uint32_t>(address));
             EXPECT_EQ(taken, ReferenceTakes(table, ipv6, address));
@@ -200,11 +202,11 @@ TEST(AnnouncementPool, ScatteredRepeatsPoolToTheirPrefixes) {
         if (which == 2) pool.AddIpv4(0x0A010100, 24, false);
     }
     EXPECT_EQ(pool.EndSource(), 3u);
-    prefixes::AddressSet set;
+    addresses::AddressSet set;
     pool.AddTakenTo(set, {true, false});
-    prefixes::Normalize(set);
+    addresses::Normalize(set);
     // 10.1.0.0/16 without 10.1.1.0/24.
-    EXPECT_EQ(set.ipv4, (std::vector<prefixes::Ipv4Interval>{{0x0A010000, 0x0A0100FF}, {0x0A010200, 0x0A01FFFF}}));
+    EXPECT_EQ(set.ipv4, (std::vector<addresses::Ipv4Interval>{{0x0A010000, 0x0A0100FF}, {0x0A010200, 0x0A01FFFF}}));
 }
 
 } // namespace

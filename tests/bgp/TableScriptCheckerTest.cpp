@@ -11,6 +11,8 @@
 
 #include <string>
 
+using namespace quendrel::addresses;
+
 using namespace quendrel;
 using namespace quendrel::mrt_bytes;
 using quendrel::v7test::CheckV7;
@@ -28,10 +30,10 @@ TEST(TableScriptChecker, ScriptsFromATablePassAndTellTheirSource) {
     table += RibRecord(10, Ipv6(0x240e, 0), 20, {{1, path({{kAsSequence, {64501, 4134}}}), 3}});
     const std::string tablePath = (directory.Path() / "bview \"rrc00\".mrt").string();
     test_files::WriteFile(tablePath, table);
-    prefixes::AddressSet loaded;
+    addresses::AddressSet loaded;
     loaded.ipv4 = {{0x24000000, 0x243FFFFF}};
-    const prefixes::Uint128 ctIpv6 = prefixes::Uint128{0x240e} << 112; // 240e::/20
-    loaded.ipv6 = {{ctIpv6, ctIpv6 | ((prefixes::Uint128{1} << 108) - 1)}};
+    const addresses::Uint128 ctIpv6 = addresses::Uint128{0x240e} << 112; // 240e::/20
+    loaded.ipv6 = {{ctIpv6, ctIpv6 | ((addresses::Uint128{1} << 108) - 1)}};
 
     const prefixes::ScriptTarget targets[] = {
         {prefixes::ListForm::Route, {true, false}, "192.0.2.1", "to-ct", "", "ct"},

@@ -2,15 +2,17 @@
 
 #include "bgp/AnnouncementPool.h"
 #include "bgp/TextTables.h"
-#include "prefixes/AddressSet.h"
-#include "prefixes/AddressText.h"
-#include "prefixes/InputLines.h"
+#include "addresses/AddressSet.h"
+#include "addresses/AddressText.h"
+#include "io/InputLines.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
+
+using namespace quendrel::addresses;
 
 using namespace quendrel;
 using bgp::TextTableKind;
@@ -24,17 +26,17 @@ std::string Taken(TextTableKind kind, const std::vector<std::string> &lines) {
     pool.BeginSource();
     for (const auto &line : lines) reader.AddLine(line);
     pool.EndSource();
-    prefixes::AddressSet set;
+    addresses::AddressSet set;
     pool.AddTakenTo(set, {true, true});
-    prefixes::Normalize(set);
-    const prefixes::BlockList blocks = prefixes::Cover(set);
+    addresses::Normalize(set);
+    const addresses::BlockList blocks = addresses::Cover(set);
     std::string text;
     for (const auto &block : blocks.ipv4) {
-        prefixes::AppendIpv4(text, block.base);
+        addresses::AppendIpv4(text, block.base);
         text += "/" + std::to_string(block.length) + " ";
     }
     for (const auto &block : blocks.ipv6) {
-        prefixes::AppendIpv6(text, block.base);
+        addresses::AppendIpv6(text, block.base);
         text += "/" + std::to_string(block.length) + " ";
     }
     return text;

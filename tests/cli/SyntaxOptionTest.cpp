@@ -7,6 +7,7 @@
 #include "routes/RouteScriptRewrite.h"
 #include "routeros/V7Lines.h"
 #include "routeros/FieldTexts.h"
+#include "routes/V7RouteScript.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include "routes/RouteScriptRewrite.h"
 #include "routeros/V7Lines.h"
 #include "TestFiles.h"
+#include "routes/V7RouteScript.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@
 #include "routes/RouteExport.h"
 #include "routes/RouteScript.h"
 #include "routeros/V7Lines.h"
+#include "routes/V7RouteScript.h"
 #include "routeros/FieldTexts.h"
 
 #include <QAction>

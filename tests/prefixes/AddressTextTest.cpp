@@ -1,15 +1,16 @@
 // Addresses read and written: IPv6 in its canonical text (RFC 5952), which a
 // later delta's `find` must match byte for byte, and the texts refused.
 
-#include "prefixes/AddressText.h"
+#include "addresses/AddressText.h"
 #include "text/PlainNumbers.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+using namespace quendrel::addresses;
+
 using namespace quendrel;
-using namespace quendrel::prefixes;
 
 namespace {
 

@@ -4,12 +4,14 @@
 // refused.
 
 #include "prefixes/BlockListFile.h"
-#include "prefixes/InputLines.h"
+#include "io/InputLines.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+using namespace quendrel::addresses;
 
 using namespace quendrel;
 using namespace quendrel::prefixes;

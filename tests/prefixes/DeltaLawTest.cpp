@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+using namespace quendrel::addresses;
+
 using namespace quendrel::prefixes;
 
 namespace {

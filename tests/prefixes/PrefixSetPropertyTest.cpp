@@ -3,7 +3,7 @@
 // each kept or dropped on its own, and the kept ones joined. The blocks must
 // be sorted, disjoint, aligned, minimal and cover exactly that.
 
-#include "prefixes/AddressSet.h"
+#include "addresses/AddressSet.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-using namespace quendrel::prefixes;
+using namespace quendrel::addresses;
+
 
 namespace {
 

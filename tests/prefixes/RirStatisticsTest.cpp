@@ -3,7 +3,7 @@
 // download or an editor damages it, which must be refused, never read as less.
 
 #include "TestFiles.h"
-#include "prefixes/InputLines.h"
+#include "io/InputLines.h"
 #include "prefixes/PrefixSources.h"
 #include "prefixes/RouteListScript.h"
 #include "prefixes/ScriptHeader.h"
@@ -12,6 +12,8 @@
 
 #include <stdexcept>
 #include <string>
+
+using namespace quendrel::addresses;
 
 using namespace quendrel::prefixes;
 using quendrel::FileNameForMessage;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace quendrel::addresses;
+
 using namespace quendrel::prefixes;
 using quendrel::test_files::TemporaryDirectory;
 using quendrel::test_files::WriteFile;

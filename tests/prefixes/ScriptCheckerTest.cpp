@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <string>
 
+using namespace quendrel::addresses;
+
 using namespace quendrel::prefixes;
 using quendrel::v7test::CheckV7;
 using quendrel::v7test::ProblemsText;

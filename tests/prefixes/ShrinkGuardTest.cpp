@@ -10,6 +10,8 @@
 
 #include <string>
 
+using namespace quendrel::addresses;
+
 using namespace quendrel::prefixes;
 
 namespace {

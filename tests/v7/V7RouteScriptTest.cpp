@@ -3,6 +3,7 @@
 #include "routes/RouteScript.h"
 #include "routeros/V7Lines.h"
 #include "TestFiles.h"
+#include "routes/V7RouteScript.h"
 
 #include <gtest/gtest.h>
 

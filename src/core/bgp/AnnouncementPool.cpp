@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+using namespace quendrel::addresses;
+
 namespace quendrel::bgp {
 
 AnnouncementPool::AnnouncementPool(std::vector<std::uint32_t> chosenOrigins) : chosen_(std::move(chosenOrigins)) {
@@ -20,7 +22,7 @@ void AnnouncementPool::BeginSource() {
 
 std::uint64_t AnnouncementPool::EndSource() { return ipv4_.EndSource() + ipv6_.EndSource(); }
 
-void AnnouncementPool::AddTakenTo(prefixes::AddressSet &set, const prefixes::Families &families) {
+void AnnouncementPool::AddTakenTo(addresses::AddressSet &set, const addresses::Families &families) {
     if (families.ipv4) ipv4_.AddTakenTo(set.ipv4);
     if (families.ipv6) ipv6_.AddTakenTo(set.ipv6);
 }
@@ -61,7 +63,7 @@ template <typename Address> std::uint64_t AnnouncementPool::Family<Address>::End
 // keeps the open ones on a stack and hands the span from `next` up to a
 // point to the prefix on top.
 template <typename Address>
-void AnnouncementPool::Family<Address>::AddTakenTo(std::vector<prefixes::Interval<Address>> &taken) {
+void AnnouncementPool::Family<Address>::AddTakenTo(std::vector<addresses::Interval<Address>> &taken) {
     Compact(0);
     sourceStart_ = entries_.size();
     struct Open {
@@ -74,7 +76,7 @@ void AnnouncementPool::Family<Address>::AddTakenTo(std::vector<prefixes::Interva
     const auto decideUpTo = [&](Address last, bool chosen) {
         if (finished || last < next) return;
         if (chosen) taken.push_back({next, last});
-        if (last == prefixes::kLastAddress<Address>) {
+        if (last == addresses::kLastAddress<Address>) {
             finished = true;
         } else {
             next = last + 1;
@@ -87,7 +89,7 @@ void AnnouncementPool::Family<Address>::AddTakenTo(std::vector<prefixes::Interva
         }
         if (!open.empty() && entry.base > 0) decideUpTo(entry.base - 1, open.back().chosen);
         if (!finished && next < entry.base) next = entry.base;
-        open.push_back({prefixes::BlockLast(entry.base, entry.length), entry.chosen});
+        open.push_back({addresses::BlockLast(entry.base, entry.length), entry.chosen});
     }
     while (!open.empty()) {
         decideUpTo(open.back().last, open.back().chosen);

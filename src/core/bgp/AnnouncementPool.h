@@ -1,6 +1,6 @@
 #pragma once
 
-#include "prefixes/AddressSet.h"
+#include "addresses/AddressSet.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +12,7 @@
 // prefixes, never with the count of peers or entries that repeat them.
 namespace quendrel::bgp {
 
-using prefixes::Uint128;
+using addresses::Uint128;
 
 class AnnouncementPool {
 public:
@@ -35,7 +35,7 @@ public:
     // announced covering prefix has a chosen origin. The pooled prefixes of
     // every table count together: a more-specific from one table carves a
     // block of another.
-    void AddTakenTo(prefixes::AddressSet &set, const prefixes::Families &families);
+    void AddTakenTo(addresses::AddressSet &set, const addresses::Families &families);
 
 private:
     template <typename Address> struct Announced {
@@ -60,7 +60,7 @@ private:
         }
         void BeginSource() { sourceStart_ = entries_.size(); }
         std::uint64_t EndSource();
-        void AddTakenTo(std::vector<prefixes::Interval<Address>> &taken);
+        void AddTakenTo(std::vector<addresses::Interval<Address>> &taken);
 
     private:
         void Compact(std::size_t from);

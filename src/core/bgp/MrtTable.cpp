@@ -1,6 +1,6 @@
 #include "bgp/MrtTable.h"
 
-#include "prefixes/InputLines.h"
+#include "io/InputLines.h"
 
 #include <algorithm>
 #include <array>
@@ -8,6 +8,8 @@
 #include <memory>
 #include <set>
 #include <utility>
+
+using namespace quendrel::addresses;
 
 namespace quendrel::bgp {
 
@@ -302,10 +304,10 @@ private:
 
     void Pool(bool ipv6, Uint128 address, int length, bool chosen) {
         if (ipv6) {
-            pool_.AddIpv6(address & ~prefixes::HostMask<Uint128>(length), length, chosen);
+            pool_.AddIpv6(address & ~addresses::HostMask<Uint128>(length), length, chosen);
         } else {
             const auto base = static_cast<std::uint32_t>(address);
-            pool_.AddIpv4(base & ~prefixes::HostMask<std::uint32_t>(length), length, chosen);
+            pool_.AddIpv4(base & ~addresses::HostMask<std::uint32_t>(length), length, chosen);
         }
     }
 

@@ -1,18 +1,21 @@
 #include "bgp/TextTables.h"
 
 #include "bgp/OriginAs.h"
-#include "prefixes/AddressText.h"
-#include "prefixes/InputLines.h"
+#include "addresses/AddressText.h"
+#include "io/InputLines.h"
 #include "text/PlainNumbers.h"
 
 #include <string>
+
+using namespace quendrel::addresses;
+using namespace quendrel::io;
 
 namespace quendrel::bgp {
 
 namespace {
 
 using quendrel::BadLine;
-using prefixes::QuotedForMessage;
+using io::QuotedForMessage;
 
 struct Fields {
     std::string_view prefix;
@@ -33,7 +36,7 @@ bool Split(TextTableKind kind, std::string_view line, Fields &fields) noexcept {
     const auto blank = line.find_first_of(" \t");
     if (blank == std::string_view::npos) return false;
     const std::string_view prefix = line.substr(0, blank);
-    const std::string_view origin = prefixes::TrimBlanks(line.substr(blank));
+    const std::string_view origin = io::TrimBlanks(line.substr(blank));
     const auto slash = prefix.find('/');
     if (slash == std::string_view::npos || origin.find_first_of(" \t") != std::string_view::npos) return false;
     fields = {prefix.substr(0, slash), prefix.substr(slash + 1), origin};
@@ -54,10 +57,10 @@ bool OriginsWellFormed(std::string_view origins) noexcept {
 bool LooksLike(TextTableKind kind, std::string_view line) noexcept {
     Fields fields;
     if (!Split(kind, line, fields)) return false;
-    const bool address = ParseIpv4(fields.prefix) || prefixes::ParseIpv6(fields.prefix);
+    const bool address = ParseIpv4(fields.prefix) || addresses::ParseIpv6(fields.prefix);
     const bool origins = kind == TextTableKind::Pfx2as ? OriginsWellFormed(fields.origins)
                                                        : ParseTableAs(fields.origins).has_value();
-    return address && prefixes::ParsePrefixLength(fields.length, 128) && origins;
+    return address && addresses::ParsePrefixLength(fields.length, 128) && origins;
 }
 
 } // namespace
@@ -66,7 +69,7 @@ bool LooksLikePfx2asLine(std::string_view line) noexcept { return LooksLike(Text
 bool LooksLikePrefixAsnLine(std::string_view line) noexcept { return LooksLike(TextTableKind::PrefixAsn, line); }
 
 void TextTableReader::AddLine(std::string_view line) {
-    const std::string_view trimmed = prefixes::TrimBlanks(line);
+    const std::string_view trimmed = io::TrimBlanks(line);
     if (trimmed.empty() || trimmed.front() == '#') return;
     Fields fields;
     if (!Split(kind_, trimmed, fields)) {
@@ -86,18 +89,18 @@ void TextTableReader::AddLine(std::string_view line) {
         start = i + 1;
     }
     const auto ipv4 = ParseIpv4(fields.prefix);
-    const auto ipv6 = ipv4 ? std::nullopt : prefixes::ParseIpv6(fields.prefix);
+    const auto ipv6 = ipv4 ? std::nullopt : addresses::ParseIpv6(fields.prefix);
     if (!ipv4 && !ipv6) throw BadLine(QuotedForMessage(trimmed) + ": " + QuotedForMessage(fields.prefix) + " is not an IPv4 or IPv6 address");
     const int bits = ipv4 ? 32 : 128;
-    const auto length = prefixes::ParsePrefixLength(fields.length, bits);
+    const auto length = addresses::ParsePrefixLength(fields.length, bits);
     if (!length) {
         throw BadLine(QuotedForMessage(trimmed) + ": the prefix length is not a number from 0 to " + std::to_string(bits));
     }
     if (ipv4) {
-        if (!prefixes::HasNoHostBits(*ipv4, *length)) throw BadLine(QuotedForMessage(trimmed) + " has host bits set");
+        if (!addresses::HasNoHostBits(*ipv4, *length)) throw BadLine(QuotedForMessage(trimmed) + " has host bits set");
         pool_.AddIpv4(*ipv4, *length, chosen);
     } else {
-        if (!prefixes::HasNoHostBits(*ipv6, *length)) throw BadLine(QuotedForMessage(trimmed) + " has host bits set");
+        if (!addresses::HasNoHostBits(*ipv6, *length)) throw BadLine(QuotedForMessage(trimmed) + " has host bits set");
         pool_.AddIpv6(*ipv6, *length, chosen);
     }
     ++entries_;

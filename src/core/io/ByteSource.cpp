@@ -31,7 +31,7 @@ std::string_view CompressionName(Compression compression) noexcept {
     return "";
 }
 
-ByteSource::ByteSource(const std::string &name, prefixes::BuildProgress *progress)
+ByteSource::ByteSource(const std::string &name, io::BuildProgress *progress)
     : displayName_(name == "-" ? std::string("standard input") : FileNameForMessage(name)), progress_(progress),
       input_(new unsigned char[kInputSize]) {
     if (name == "-") {
@@ -73,7 +73,7 @@ bool ByteSource::FillInput() {
     if (inputEnd_ == kInputSize) return true;
     for (;;) {
         if (progress_ != nullptr && progress_->cancelled.load(std::memory_order_relaxed)) {
-            throw prefixes::BuildCancelled();
+            throw io::BuildCancelled();
         }
         const ssize_t got = ::read(fd_, input_.get() + inputEnd_, kInputSize - inputEnd_);
         if (got > 0) {

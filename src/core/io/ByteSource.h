@@ -1,6 +1,6 @@
 #pragma once
 
-#include "prefixes/BuildProgress.h"
+#include "io/BuildProgress.h"
 #include "text/Refusals.h"
 
 #include <bzlib.h>
@@ -40,7 +40,7 @@ public:
     // "-" is standard input. `progress`, when given, counts the bytes taken
     // from the file (compressed, so that the total is the file's size) and
     // stops the reading with BuildCancelled once it is cancelled.
-    explicit ByteSource(const std::string &name, prefixes::BuildProgress *progress = nullptr);
+    explicit ByteSource(const std::string &name, BuildProgress *progress = nullptr);
     // The bytes of `fd` from where it stands, which the caller keeps open
     // and closes; `displayName` names it in messages.
     ByteSource(int fd, std::string displayName);
@@ -73,7 +73,7 @@ private:
     [[noreturn]] void Fail(const std::string &reason) const;
 
     std::string displayName_;
-    prefixes::BuildProgress *progress_ = nullptr;
+    BuildProgress *progress_ = nullptr;
     int fd_ = -1;
     bool ownsFd_ = false;
     bool inputEnded_ = false;

@@ -1,6 +1,6 @@
 #include "prefixes/BlockListFile.h"
 
-#include "prefixes/InputLines.h"
+#include "io/InputLines.h"
 #include "prefixes/PlainList.h"
 #include "routeros/QuotedString.h"
 
@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+
+using namespace quendrel::addresses;
+using namespace quendrel::io;
 
 namespace quendrel::prefixes {
 

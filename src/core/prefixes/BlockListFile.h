@@ -1,7 +1,7 @@
 #pragma once
 
-#include "prefixes/AddressSet.h"
-#include "prefixes/BuildProgress.h"
+#include "addresses/AddressSet.h"
+#include "io/BuildProgress.h"
 #include "prefixes/RouteListScript.h"
 #include "prefixes/TextSink.h"
 
@@ -31,11 +31,11 @@ namespace quendrel::prefixes {
 std::string TargetIdentity(const ScriptTarget &target);
 
 // The file for normalized `set`, loaded with `target`.
-void WriteBlockList(const ScriptTarget &target, const AddressSet &set, const TextSink &sink);
+void WriteBlockList(const ScriptTarget &target, const addresses::AddressSet &set, const TextSink &sink);
 
 // The blocks of the file `name`, normalized. Raises BadInput when it
 // is not a block list, is cut short or damaged, or was loaded into another
 // place than `target`.
-AddressSet ReadBlockList(const std::string &name, const ScriptTarget &target, BuildProgress *progress = nullptr);
+addresses::AddressSet ReadBlockList(const std::string &name, const ScriptTarget &target, io::BuildProgress *progress = nullptr);
 
 } // namespace quendrel::prefixes

@@ -1,11 +1,14 @@
 #include "prefixes/PlainList.h"
 
-#include "prefixes/InputLines.h"
+#include "io/InputLines.h"
 #include "prefixes/RirStatistics.h"
 
 #include <algorithm>
 
 #include <string>
+
+using namespace quendrel::addresses;
+using namespace quendrel::io;
 
 namespace quendrel::prefixes {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "prefixes/AddressSet.h"
+#include "addresses/AddressSet.h"
 
 #include <string_view>
 
@@ -14,6 +14,6 @@ std::string_view PlainEntryText(std::string_view line) noexcept;
 
 // Adds the entry of `line` (if any) to `set` when its family is chosen.
 // Every entry is checked, of either family; a bad one raises BadLine.
-void AddPlainEntry(std::string_view line, const Families &families, AddressSet &set);
+void AddPlainEntry(std::string_view line, const addresses::Families &families, addresses::AddressSet &set);
 
 } // namespace quendrel::prefixes

@@ -1,11 +1,14 @@
 #include "prefixes/PrefixSources.h"
 
-#include "prefixes/InputLines.h"
+#include "io/InputLines.h"
 #include "prefixes/PlainList.h"
 #include "bgp/MrtTable.h"
 #include "bgp/TextTables.h"
 
 #include <optional>
+
+using namespace quendrel::addresses;
+using namespace quendrel::io;
 
 namespace quendrel::prefixes {
 

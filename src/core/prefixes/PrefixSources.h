@@ -2,8 +2,8 @@
 
 #include "bgp/AnnouncementPool.h"
 #include "bgp/TableSummary.h"
-#include "prefixes/AddressSet.h"
-#include "prefixes/BuildProgress.h"
+#include "addresses/AddressSet.h"
+#include "io/BuildProgress.h"
 #include "prefixes/RirStatistics.h"
 #include "text/Refusals.h"
 
@@ -30,11 +30,11 @@ struct SourceSummary {
 // source and line (or record), or for an RIR file cut short or damaged the
 // source and the counts that disagree, and IncompleteRequest for an RIR file without
 // a country or a table without an origin AS (`tables` null or empty).
-SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &selection, AddressSet &set,
-                               BuildProgress *progress = nullptr, bgp::AnnouncementPool *tables = nullptr);
+SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &selection, addresses::AddressSet &set,
+                               io::BuildProgress *progress = nullptr, bgp::AnnouncementPool *tables = nullptr);
 
 // Adds the addresses of a plain list to `set`.
-void ReadPlainList(const std::string &name, const Families &families, AddressSet &set,
-                   BuildProgress *progress = nullptr);
+void ReadPlainList(const std::string &name, const addresses::Families &families, addresses::AddressSet &set,
+                   io::BuildProgress *progress = nullptr);
 
 } // namespace quendrel::prefixes

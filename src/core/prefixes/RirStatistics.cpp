@@ -1,9 +1,12 @@
 #include "prefixes/RirStatistics.h"
 
-#include "prefixes/InputLines.h"
+#include "io/InputLines.h"
 
 #include <algorithm>
 #include <string>
+
+using namespace quendrel::addresses;
+using namespace quendrel::io;
 
 namespace quendrel::prefixes {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "prefixes/AddressSet.h"
+#include "addresses/AddressSet.h"
 
 #include <array>
 #include <cstddef>
@@ -22,7 +22,7 @@ namespace quendrel::prefixes {
 struct RirSelection {
     std::vector<std::string> countries; // upper case, e.g. "CN"
     std::vector<std::string> statuses;  // lower case, e.g. "allocated"
-    Families families;
+    addresses::Families families;
 };
 
 // What the version line says about the file, when it has one.
@@ -39,7 +39,7 @@ struct RirHeader {
 // missing on the router.
 class RirStatisticsReader {
 public:
-    RirStatisticsReader(const RirSelection &selection, AddressSet &set) : selection_(selection), set_(set) {}
+    RirStatisticsReader(const RirSelection &selection, addresses::AddressSet &set) : selection_(selection), set_(set) {}
 
     // Raises BadLine for a malformed line.
     void AddLine(std::string_view line);
@@ -62,7 +62,7 @@ private:
     bool Chosen(std::string_view country, std::string_view status) const;
 
     const RirSelection &selection_;
-    AddressSet &set_;
+    addresses::AddressSet &set_;
     RirHeader header_;
     std::uint64_t declaredRecords_ = 0;
     std::array<std::optional<std::uint64_t>, kTypes> declaredByType_{};

@@ -1,9 +1,11 @@
 #include "prefixes/RouteGateway.h"
 
 #include "routes/RouteScriptRewrite.h"
-#include "prefixes/AddressText.h"
+#include "addresses/AddressText.h"
 
 #include <algorithm>
+
+using namespace quendrel::addresses;
 
 namespace quendrel::prefixes {
 

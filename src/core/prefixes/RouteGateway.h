@@ -1,6 +1,6 @@
 #pragma once
 
-#include "prefixes/AddressSet.h"
+#include "addresses/AddressSet.h"
 
 #include <optional>
 #include <string>
@@ -11,6 +11,6 @@ namespace quendrel::prefixes {
 // `routes --gateway`, and an IPv6 address besides (link-local with its
 // interface, "ADDR%INTERFACE"), of the family routed. Both front ends ask
 // before building, so that they refuse the same gateways.
-std::optional<std::string> RouteGatewayProblem(const std::string &gateway, Families families);
+std::optional<std::string> RouteGatewayProblem(const std::string &gateway, addresses::Families families);
 
 } // namespace quendrel::prefixes

@@ -1,13 +1,16 @@
 #include "prefixes/RouteListBuild.h"
 
 #include "prefixes/BlockListFile.h"
-#include "prefixes/InputLines.h"
+#include "io/InputLines.h"
 #include "prefixes/PrefixSources.h"
 #include "prefixes/ScriptHeader.h"
 
 #include <optional>
 #include <sys/stat.h>
 #include <utility>
+
+using namespace quendrel::addresses;
+using namespace quendrel::io;
 
 namespace quendrel::prefixes {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "prefixes/AddressSet.h"
-#include "prefixes/BuildProgress.h"
-#include "prefixes/InputLines.h"
+#include "addresses/AddressSet.h"
+#include "io/BuildProgress.h"
+#include "io/InputLines.h"
 #include "prefixes/RirStatistics.h"
 #include "prefixes/RouteListScript.h"
 #include "prefixes/RouteListSummary.h"
@@ -27,7 +27,7 @@ struct RouteListRequest {
     RirSelection selection;            // countries, statuses and families
     std::vector<std::uint32_t> originAs; // for BGP tables: the origin ASes whose announcements are taken
     ScriptTarget target;               // the output form and where the blocks go on the router
-    BuildProgress *progress = nullptr; // counts the bytes read and can stop the reading
+    io::BuildProgress *progress = nullptr; // counts the bytes read and can stop the reading
 };
 
 // A list that has been read and checked: writing it cannot fail for a reason

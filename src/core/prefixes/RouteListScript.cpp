@@ -2,6 +2,8 @@
 
 #include "routeros/QuotedString.h"
 
+using namespace quendrel::addresses;
+
 namespace quendrel::prefixes {
 
 namespace {

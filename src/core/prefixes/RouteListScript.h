@@ -1,6 +1,6 @@
 #pragma once
 
-#include "prefixes/AddressSet.h"
+#include "addresses/AddressSet.h"
 #include "prefixes/TextSink.h"
 
 #include <string>
@@ -20,7 +20,7 @@ enum class ListForm { Cidr, Route, AddressList };
 // lands inside a quoted RouterOS string except an address gateway.
 struct ScriptTarget {
     ListForm form = ListForm::Cidr;
-    Families families;
+    addresses::Families families;
     std::string gateway;      // routes: an IPv4 or IPv6 address, or an interface name
     std::string routingTable; // routes: empty for the main table
     std::string list;         // address lists: the list's name
@@ -29,18 +29,18 @@ struct ScriptTarget {
 
 // The minimal cover of normalized `set`, one block per line ("192.0.2.0/24",
 // LF), IPv4 first.
-void WriteCidrList(const AddressSet &set, const TextSink &sink);
+void WriteCidrList(const addresses::AddressSet &set, const TextSink &sink);
 
 // `header` lines (without "# ") as comments, then for every chosen family:
 // the menu, a `remove` of everything an earlier import with the same tag
 // added, and an `add` per block of the minimal cover of normalized `set`.
-void WriteFullScript(const ScriptTarget &target, const std::vector<std::string> &header, const AddressSet &set,
+void WriteFullScript(const ScriptTarget &target, const std::vector<std::string> &header, const addresses::AddressSet &set,
                      const TextSink &sink);
 
 // `header` as comments, then per family with changes: an `add` per block in
 // `added`, then a `remove` per block in `removed`, so that the router never
 // lacks an address during the update.
-void WriteDeltaScript(const ScriptTarget &target, const std::vector<std::string> &header, const BlockList &added,
-                      const BlockList &removed, const TextSink &sink);
+void WriteDeltaScript(const ScriptTarget &target, const std::vector<std::string> &header, const addresses::BlockList &added,
+                      const addresses::BlockList &removed, const TextSink &sink);
 
 } // namespace quendrel::prefixes

@@ -1,9 +1,11 @@
 #include "prefixes/RouteListSummary.h"
 
-#include "prefixes/AddressIntervals.h"
-#include "prefixes/AddressText.h"
+#include "addresses/AddressIntervals.h"
+#include "addresses/AddressText.h"
 
 #include <vector>
+
+using namespace quendrel::addresses;
 
 namespace quendrel::prefixes {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "prefixes/AddressSet.h"
+#include "addresses/AddressSet.h"
 
 #include <cstddef>
 #include <string>
@@ -25,6 +25,6 @@ struct RouteListSummary {
 
 // The counts of normalized `set` for the chosen `families`; a delta's added
 // and removed blocks are filled in by the caller.
-RouteListSummary SummarizeSet(const AddressSet &set, const Families &families);
+RouteListSummary SummarizeSet(const addresses::AddressSet &set, const addresses::Families &families);
 
 } // namespace quendrel::prefixes

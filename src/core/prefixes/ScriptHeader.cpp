@@ -1,6 +1,6 @@
 #include "prefixes/ScriptHeader.h"
 
-#include "prefixes/InputLines.h"
+#include "io/InputLines.h"
 #include "prefixes/RouteListSummary.h"
 
 #include "ProjectInfo.h"
@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <ctime>
+
+using namespace quendrel::addresses;
+using namespace quendrel::io;
 
 namespace quendrel::prefixes {
 

@@ -30,6 +30,6 @@ struct DeltaCounts {
 // also says how many blocks it adds and removes. Every text that comes from the user
 // or a file is quoted, so that no byte of it can end the comment.
 std::vector<std::string> ScriptHeader(const ScriptTarget &target, const ScriptOrigin &origin,
-                                      const AddressSet &set, std::optional<DeltaCounts> delta);
+                                      const addresses::AddressSet &set, std::optional<DeltaCounts> delta);
 
 } // namespace quendrel::prefixes

@@ -40,4 +40,8 @@ std::string QuoteRouterOsString(std::string_view bytes) {
     return literal;
 }
 
+std::string FindByComment(std::string_view comment) {
+    return "[find comment=" + QuoteRouterOsString(comment) + "]";
+}
+
 } // namespace quendrel::v7

@@ -17,4 +17,7 @@ namespace quendrel::v7 {
 // the same byte.
 std::string QuoteRouterOsString(std::string_view bytes);
 
+// `[find comment="COMMENT"]`: the entries an earlier line tagged with it.
+std::string FindByComment(std::string_view comment);
+
 } // namespace quendrel::v7

@@ -1,7 +1,5 @@
 #include "routeros/V7Lines.h"
 
-#include "ProjectInfo.h"
-#include "routes/RouteScript.h"
 #include "routeros/QuotedString.h"
 
 namespace quendrel::v7 {
@@ -42,10 +40,6 @@ std::string PortMappingProperties(std::string_view wip, std::string_view tcp, st
     return "chain=dstnat dst-address=" + std::string(wip) + " protocol=" + std::string(tcp) +
            " dst-port=" + std::string(wport) + " action=dst-nat to-addresses=" + std::string(nip) +
            " to-ports=" + std::string(nport);
-}
-
-std::string FindByComment(std::string_view comment) {
-    return "[find comment=" + QuoteRouterOsString(comment) + "]";
 }
 
 } // namespace
@@ -93,18 +87,5 @@ std::string BuildPortMappingUndo(std::string_view wip, std::string_view tcp, std
                                  std::string_view nip, std::string_view nport) {
     return "/ip firewall nat remove [find " + PortMappingProperties(wip, tcp, wport, nip, nport) + "]";
 }
-
-std::string BuildRouteScript() {
-    std::string script = std::string("# ") + kProgramName + " " + kVersion + " RouterOS v7: " +
-                         kMakerName + " " + kHomePage + "/\r\n/ip route\r\n";
-    const std::string comment = QuoteRouterOsString(kRouteComment);
-    for (const auto &prefix : RoutePrefixes()) {
-        script += "add dst-address=" + prefix + " gateway=" + std::string(kGatewayPlaceholder) +
-                  " check-gateway=ping scope=255 target-scope=10 disabled=no comment=" + comment + "\r\n";
-    }
-    return script;
-}
-
-std::string BuildRouteUndo() { return "/ip route remove " + FindByComment(kRouteComment); }
 
 } // namespace quendrel::v7

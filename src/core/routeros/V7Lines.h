@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-// The same four lines and the route script in the console syntax of RouterOS
+// The same four lines in the console syntax of RouterOS
 // v7, whose console no longer knows some of the older lines' words (a simple
 // queue has `target` instead of `dst-address` and no `interface`; `:for` takes
 // `from=`/`to=`; `do=` takes a `{...}` block). Unlike the older lines, which
@@ -20,11 +20,10 @@
 // and the undo finds it by that comment.
 namespace quendrel::v7 {
 
-// The comments the ARP line and the route script tag their entries with. The
-// undo lines find the entries by them, so they never change: a router set up
+// The comment the ARP line tags its entries with. The undo line finds the
+// entries by it, so they never change: a router set up
 // by an older copy of the program must still be undone.
 inline constexpr std::string_view kArpBindingComment = "Quendrel ARP binding";
-inline constexpr std::string_view kRouteComment = "Quendrel Netcom route";
 
 // `:for qos from=START to=END do={/queue simple add name=("PC" . $qos)
 // target=("IP." . $qos) max-limit=UP/DOWN}`. In v7 `max-limit` is the
@@ -64,14 +63,5 @@ std::string BuildPortMapping(std::string_view wip, std::string_view tcp, std::st
 // with the same checks.
 std::string BuildPortMappingUndo(std::string_view wip, std::string_view tcp, std::string_view wport,
                                  std::string_view nip, std::string_view nport);
-
-// The stored script's routes as a v7 script: a "#" comment line, "/ip route",
-// then one `add` line per route, every gateway the placeholder
-// kGatewayPlaceholder and every route tagged kRouteComment; code page 936,
-// CR LF line ends.
-std::string BuildRouteScript();
-
-// Removes the routes tagged kRouteComment.
-std::string BuildRouteUndo();
 
 } // namespace quendrel::v7

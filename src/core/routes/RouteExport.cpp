@@ -2,8 +2,8 @@
 
 #include "io/ExecutablePath.h"
 #include "io/FolderAccess.h"
-#include "routeros/V7Lines.h"
 #include "routes/RouteScript.h"
+#include "routes/V7RouteScript.h"
 
 #include <exception>
 #include <utility>

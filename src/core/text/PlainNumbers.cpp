@@ -13,11 +13,9 @@ std::optional<std::uint32_t> PlainDecimal(std::string_view text, std::uint32_t m
     return value;
 }
 
-namespace {
-
 // The numbers of a dotted text as one big-endian value (the last `count`
 // bytes of it), or nullopt when it is not `count` plain numbers 0..255.
-std::optional<std::uint64_t> DottedDecimal(std::string_view text, std::size_t count) noexcept {
+std::optional<std::uint64_t> DottedDecimalValue(std::string_view text, std::size_t count) noexcept {
     std::uint64_t value = 0;
     for (std::size_t part = 1; part <= count; ++part) {
         const auto dot = text.find('.');
@@ -31,16 +29,8 @@ std::optional<std::uint64_t> DottedDecimal(std::string_view text, std::size_t co
     return value;
 }
 
-} // namespace
-
 bool IsDottedDecimal(std::string_view text, std::size_t count) noexcept {
-    return DottedDecimal(text, count).has_value();
-}
-
-std::optional<std::uint32_t> ParseIpv4(std::string_view text) noexcept {
-    const auto value = DottedDecimal(text, 4);
-    if (!value) return std::nullopt;
-    return static_cast<std::uint32_t>(*value);
+    return DottedDecimalValue(text, count).has_value();
 }
 
 } // namespace quendrel

@@ -16,8 +16,8 @@ std::optional<std::uint32_t> PlainDecimal(std::string_view text, std::uint32_t m
 // 3 for the network part the queue loop completes.
 bool IsDottedDecimal(std::string_view text, std::size_t count) noexcept;
 
-// A dotted-quad IPv4 address (IsDottedDecimal with four numbers) as the
-// number it stands for; the one IPv4 text reader of the program.
-std::optional<std::uint32_t> ParseIpv4(std::string_view text) noexcept;
+// The numbers of such a text as one big-endian value (its last `count`
+// bytes), or nullopt when it is not `count` plain numbers 0..255.
+std::optional<std::uint64_t> DottedDecimalValue(std::string_view text, std::size_t count) noexcept;
 
 } // namespace quendrel

@@ -8,11 +8,13 @@
 #include <string_view>
 
 // IPv4 and IPv6 addresses as numbers, read from and written as text.
-namespace quendrel::prefixes {
+namespace quendrel::addresses {
 
 using Uint128 = unsigned __int128;
 
-// IPv4 text is read by text/PlainNumbers.h's ParseIpv4.
+// A dotted-quad IPv4 address (four plain numbers 0..255, no leading zero)
+// as the number it stands for; the one IPv4 text reader of the program.
+std::optional<std::uint32_t> ParseIpv4(std::string_view text) noexcept;
 
 // An IPv6 address in any of its usual text forms ("::" compression, an IPv4
 // tail such as "::ffff:192.0.2.1"); no zone ("%eth0") and no brackets.
@@ -29,4 +31,4 @@ void AppendIpv6(std::string &out, Uint128 address);
 // `value` in decimal (no standard conversion takes 128 bits).
 std::string DecimalText(Uint128 value);
 
-} // namespace quendrel::prefixes
+} // namespace quendrel::addresses

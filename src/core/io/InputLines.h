@@ -1,6 +1,6 @@
 #pragma once
 
-#include "prefixes/BuildProgress.h"
+#include "io/BuildProgress.h"
 #include "text/FileNameText.h"
 #include "text/Refusals.h"
 #include "io/ByteSource.h"
@@ -11,7 +11,7 @@
 #include <string_view>
 
 // Reading prefix data line by line, in large blocks, with bounded memory.
-namespace quendrel::prefixes {
+namespace quendrel::io {
 
 // The source name that stands for standard input, as with cat.
 inline constexpr std::string_view kStandardInputName = "-";
@@ -80,4 +80,4 @@ std::string QuotedForMessage(std::string_view text);
 // The text between blanks (spaces and tabs) at either end.
 std::string_view TrimBlanks(std::string_view text) noexcept;
 
-} // namespace quendrel::prefixes
+} // namespace quendrel::io

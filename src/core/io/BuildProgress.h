@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-namespace quendrel::prefixes {
+namespace quendrel::io {
 
 // Shared between the thread that builds a list and one that shows its
 // progress or stops it. Bytes are counted as they come from the files, before
@@ -21,4 +21,4 @@ public:
     BuildCancelled() : std::runtime_error("cancelled") {}
 };
 
-} // namespace quendrel::prefixes
+} // namespace quendrel::io

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "prefixes/AddressText.h"
+#include "addresses/AddressText.h"
 
 #include <algorithm>
 #include <bit>
@@ -11,7 +11,7 @@
 // cover by CIDR blocks. `Address` is std::uint32_t (IPv4) or Uint128 (IPv6);
 // every step stays inside the type's range, so the ends of the address space
 // (0.0.0.0, 255.255.255.255, ::, ffff:...) need no special care by callers.
-namespace quendrel::prefixes {
+namespace quendrel::addresses {
 
 template <typename Address> inline constexpr int kAddressBits = sizeof(Address) * 8;
 template <typename Address> inline constexpr Address kLastAddress = static_cast<Address>(~Address{0});
@@ -149,4 +149,4 @@ std::vector<Block<Address>> BlocksNotIn(const std::vector<Block<Address>> &all, 
     return result;
 }
 
-} // namespace quendrel::prefixes
+} // namespace quendrel::addresses

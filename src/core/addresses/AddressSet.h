@@ -1,11 +1,11 @@
 #pragma once
 
-#include "prefixes/AddressIntervals.h"
+#include "addresses/AddressIntervals.h"
 
 #include <vector>
 
 // The addresses of both families, and the CIDR blocks that cover them.
-namespace quendrel::prefixes {
+namespace quendrel::addresses {
 
 // Which address families are read; entries of the others are skipped.
 struct Families {
@@ -38,4 +38,4 @@ BlockList Cover(const AddressSet &set);
 // unique, so for two covers this is exactly what changed between them.
 BlockList BlocksNotIn(const BlockList &all, const BlockList &other);
 
-} // namespace quendrel::prefixes
+} // namespace quendrel::addresses

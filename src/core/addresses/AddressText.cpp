@@ -1,9 +1,15 @@
-#include "prefixes/AddressText.h"
+#include "addresses/AddressText.h"
 
 #include <arpa/inet.h>
 #include <cstring>
 
-namespace quendrel::prefixes {
+namespace quendrel::addresses {
+
+std::optional<std::uint32_t> ParseIpv4(std::string_view text) noexcept {
+    const auto value = DottedDecimalValue(text, 4);
+    if (!value) return std::nullopt;
+    return static_cast<std::uint32_t>(*value);
+}
 
 std::optional<Uint128> ParseIpv6(std::string_view text) noexcept {
     // inet_pton wants a terminated string; the longest IPv6 text is 45 bytes.
@@ -95,4 +101,4 @@ std::string DecimalText(Uint128 value) {
     return digits;
 }
 
-} // namespace quendrel::prefixes
+} // namespace quendrel::addresses

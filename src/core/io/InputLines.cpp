@@ -1,10 +1,10 @@
-#include "prefixes/InputLines.h"
+#include "io/InputLines.h"
 
 #include "text/FileNameText.h"
 
 #include <cstring>
 
-namespace quendrel::prefixes {
+namespace quendrel::io {
 
 namespace {
 
@@ -134,4 +134,4 @@ std::string_view TrimBlanks(std::string_view text) noexcept {
     return text;
 }
 
-} // namespace quendrel::prefixes
+} // namespace quendrel::io

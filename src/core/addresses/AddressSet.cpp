@@ -1,6 +1,6 @@
-#include "prefixes/AddressSet.h"
+#include "addresses/AddressSet.h"
 
-namespace quendrel::prefixes {
+namespace quendrel::addresses {
 
 void Normalize(AddressSet &set) {
     Normalize(set.ipv4);
@@ -17,4 +17,4 @@ BlockList BlocksNotIn(const BlockList &all, const BlockList &other) {
     return {BlocksNotIn(all.ipv4, other.ipv4), BlocksNotIn(all.ipv6, other.ipv6)};
 }
 
-} // namespace quendrel::prefixes
+} // namespace quendrel::addresses
