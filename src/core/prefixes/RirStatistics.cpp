@@ -1,6 +1,7 @@
 #include "prefixes/RirStatistics.h"
 
 #include "io/InputLines.h"
+#include "text/DecimalDigits.h"
 
 #include <algorithm>
 #include <string>
@@ -22,9 +23,6 @@ constexpr std::uint64_t kAsnSpace = std::uint64_t{1} << 32;
 constexpr std::string_view kTypeNames[] = {"asn", "ipv4", "ipv6"};
 constexpr std::string_view kStatuses[] = {"allocated", "assigned", "available", "reserved"};
 constexpr std::string_view kRegistries[] = {"afrinic", "apnic", "arin", "iana", "lacnic", "ripencc"};
-
-bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
-bool AllDigits(std::string_view text) noexcept { return !text.empty() && std::ranges::all_of(text, IsDigit); }
 
 // "2" or "2.3".
 bool IsVersion(std::string_view text) noexcept {

@@ -5,6 +5,7 @@
 
 #include "ProjectInfo.h"
 #include "routeros/QuotedString.h"
+#include "text/DecimalDigits.h"
 
 #include <algorithm>
 #include <ctime>
@@ -17,10 +18,6 @@ namespace quendrel::prefixes {
 namespace {
 
 using v7::QuoteRouterOsString;
-
-bool AllDigits(const std::string &text) {
-    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
-}
 
 std::string Joined(const std::vector<std::string> &words, std::string_view separator) {
     std::string text;

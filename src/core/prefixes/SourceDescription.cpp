@@ -1,6 +1,7 @@
 #include "prefixes/SourceDescription.h"
 
 #include "prefixes/RirStatistics.h"
+#include "text/DecimalDigits.h"
 
 #include <cerrno>
 #include <cstring>
@@ -27,14 +28,6 @@ std::uint32_t BigEndian(const unsigned char *bytes, int count) {
     std::uint32_t value = 0;
     for (int i = 0; i < count; ++i) value = (value << 8) | bytes[i];
     return value;
-}
-
-bool AllDigits(std::string_view text) {
-    if (text.empty()) return false;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-    }
-    return true;
 }
 
 std::vector<std::string_view> Split(std::string_view line, std::string_view separators) {

@@ -1,5 +1,6 @@
 #include "routes/RouteScriptRewrite.h"
 
+#include "text/DecimalDigits.h"
 #include "text/PlainNumbers.h"
 #include "routes/RouteScript.h"
 
@@ -14,8 +15,6 @@
 namespace quendrel {
 
 namespace {
-
-bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 bool IsInterfaceNameCharacter(char c) noexcept {
     return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '_' || c == '-';
