@@ -3,42 +3,23 @@
 #include "ConsoleOutput.h"
 #include "ExitStatus.h"
 
-#include <utility>
+#include "io/StreamedWrite.h"
 
 namespace quendrel::cli {
 
-OutputFile::OutputFile(std::string path)
-    : path_(std::move(path)), toStandardOutput_(path_ == kStandardOutputName) {}
-
-bool OutputFile::Check(const WriteOutcome &outcome) {
-    if (outcome.ok) return true;
-    ReportError("cannot write '" + path_ + "': " + outcome.reason);
-    failed_ = true;
-    return false;
-}
-
-bool OutputFile::Open() {
-    if (failed_) return false;
-    return toStandardOutput_ || Check(writer_.Open(path_));
-}
-
-bool OutputFile::Append(std::string_view piece) {
-    if (failed_) return false;
-    if (!toStandardOutput_) return Check(writer_.Append(piece));
-    // Reports its own failure.
-    failed_ = !WriteStandardOutput(piece);
-    return !failed_;
-}
-
-// Standard output has had each piece flushed as it came.
-bool OutputFile::Commit() {
-    if (failed_) return false;
-    return toStandardOutput_ || Check(writer_.Commit());
+bool WriteOutput(const std::string &path, const io::TextRender &render) {
+    if (path == kStandardOutputName) {
+        // Each piece is flushed as it comes, and a failure reports itself.
+        const auto toStandardOutput = [](std::string_view piece) { return WriteOutcome{WriteStandardOutput(piece), {}}; };
+        return io::StreamPieces(render, toStandardOutput).ok;
+    }
+    const WriteOutcome outcome = io::WriteFileInPieces(path, render);
+    if (!outcome.ok) ReportError("cannot write '" + path + "': " + outcome.reason);
+    return outcome.ok;
 }
 
 int WriteOutputFile(const std::string &path, std::string_view bytes) {
-    OutputFile output(path);
-    return output.Open() && output.Append(bytes) && output.Commit() ? kExitSuccess : kExitFailure;
+    return WriteOutput(path, [bytes](const io::TextSink &sink) { sink(bytes); }) ? kExitSuccess : kExitFailure;
 }
 
 } // namespace quendrel::cli

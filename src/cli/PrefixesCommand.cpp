@@ -174,33 +174,18 @@ std::optional<std::string> UsageProblem(const PrefixesOptions &options) {
 int UsageError(const std::string &problem) { return ReportUsageError(problem, std::string(kCliName) + " prefixes"); }
 
 // Where the results leave the program. Everything has been read and checked
-// before `render` starts, so bad input never leaves a partial result. The
-// text goes out in pieces, to standard output ("-o -" too) or to the file
-// that takes its place whole only once all of it is written, so that a large
-// list never sits in memory and a failure in the middle keeps the old file.
-bool WriteInPieces(const std::string &path, const std::function<void(const TextSink &)> &render) {
-    OutputFile output(path);
-    if (!output.Open()) return false;
-    struct OutputFailed {};
-    try {
-        render([&output](std::string_view piece) {
-            if (!output.Append(piece)) throw OutputFailed{};
-        });
-    } catch (const OutputFailed &) {
-        return false;
-    }
-    return output.Commit();
-}
-
+// before the text is made, so bad input never leaves a partial result; the
+// text goes out in pieces, so that a large list never sits in memory and a
+// failure in the middle keeps the old file.
 bool WriteResult(const PrefixesOptions &options, const PreparedRouteList &list) {
-    return WriteInPieces(Given(options, "--output") ? options.output : std::string(kStandardOutputName),
-                         [&list](const TextSink &sink) { list.Write(sink); });
+    return WriteOutput(Given(options, "--output") ? options.output : std::string(kStandardOutputName),
+                       [&list](const TextSink &sink) { list.Write(sink); });
 }
 
 // The blocks the router will hold, for the next run's --since. Written only
 // once the script is, so that it never stands for a script that was not made.
 bool WriteBlocks(const PrefixesOptions &options, const PreparedRouteList &list) {
-    return WriteInPieces(options.saveBlocks, [&list](const TextSink &sink) { list.WriteBlocks(sink); });
+    return WriteOutput(options.saveBlocks, [&list](const TextSink &sink) { list.WriteBlocks(sink); });
 }
 
 int RunPrefixes(const PrefixesOptions &options) {

@@ -2,13 +2,12 @@
 
 #include "Notices.h"
 
-#include "io/AtomicFile.h"
-#include "io/FolderAccess.h"
+#include "io/FallbackWrite.h"
 #include "io/InputLines.h"
+#include "io/StreamedWrite.h"
 #include "prefixes/PrefixSources.h"
 
 #include <exception>
-#include <functional>
 #include <memory>
 
 using namespace quendrel::io;
@@ -23,27 +22,16 @@ bool Cancelled(const prefixes::RouteListRequest &request) {
     return request.progress != nullptr && request.progress->cancelled.load();
 }
 
-std::string Folder(const std::string &path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-}
-
 // The text `render` hands over, streamed into `path`, so that a list of
 // millions of blocks never sits in memory whole. The file is put in place
 // only at the end, and not at all once the build is cancelled (`request`
 // given: once the script is in place, its block list must follow it).
-WriteOutcome WriteStreamed(const std::string &path, const std::function<void(const prefixes::TextSink &)> &render,
+WriteOutcome WriteStreamed(const std::string &path, const TextRender &render,
                            const prefixes::RouteListRequest *request) {
-    AtomicFileWriter writer;
-    WriteOutcome outcome = writer.Open(path);
-    if (!outcome.ok) return outcome;
-    render([&](std::string_view piece) {
-        if (outcome.ok) outcome = writer.Append(piece);
+    return WriteFileInPieces(path, render, [request] {
+        // The last moment a cancel can still keep the target as it was.
+        if (request != nullptr && Cancelled(*request)) throw BuildCancelled();
     });
-    if (!outcome.ok) return outcome;
-    // The last moment a cancel can still keep the target as it was.
-    if (request != nullptr && Cancelled(*request)) throw BuildCancelled();
-    return writer.Commit();
 }
 
 // Writes the block list of `list` beside the script at `script`; false,
@@ -51,7 +39,7 @@ WriteOutcome WriteStreamed(const std::string &path, const std::function<void(con
 bool WriteBlocksBeside(const std::string &script, const prefixes::PreparedRouteList &list, RouteListOutcome &outcome) {
     const std::string path = script + kBlockListSuffix;
     const WriteOutcome written =
-        WriteStreamed(path, [&list](const prefixes::TextSink &sink) { list.WriteBlocks(sink); }, nullptr);
+        WriteStreamed(path, [&list](const TextSink &sink) { list.WriteBlocks(sink); }, nullptr);
     if (written.ok) return true;
     outcome.result = RouteListOutcome::Result::WriteFailed;
     outcome.message = WriteFailureText(path, written.reason) +
@@ -77,26 +65,24 @@ RouteListOutcome RunRouteListJob(const prefixes::RouteListRequest &request,
         }
         const std::unique_ptr<prefixes::PreparedRouteList> list = prefixes::PrepareRouteList(request);
         outcome.summary = list->Summary();
-        const auto render = [&list](const prefixes::TextSink &sink) { list->Write(sink); };
-        WriteOutcome written = WriteStreamed(destination.path, render, &request);
-        if (written.ok) {
-            if (!WriteBlocksBeside(destination.path, *list, outcome)) return outcome;
-            outcome.result = RouteListOutcome::Result::Written;
-            outcome.writtenPath = destination.path;
+        const auto render = [&list](const TextSink &sink) { list->Write(sink); };
+        const FallbackWriteOutcome written =
+            WriteWithFallback(destination.path, destination.fallback,
+                              [&](const std::string &path) { return WriteStreamed(path, render, &request); });
+        if (!written.Written()) {
+            outcome.result = RouteListOutcome::Result::WriteFailed;
+            outcome.message = WriteFailureText(destination.path, written.first.reason);
+            if (written.fallbackTried) {
+                outcome.message += "\n" + WriteFailureText(destination.fallback, written.fallback.reason);
+            }
             return outcome;
         }
-        outcome.result = RouteListOutcome::Result::WriteFailed;
-        outcome.message = WriteFailureText(destination.path, written.reason);
-        if (destination.fallback.empty() || !FolderRefusesWriting(Folder(destination.path))) return outcome;
-        const WriteOutcome elsewhere = WriteStreamed(destination.fallback, render, &request);
-        if (elsewhere.ok) {
-            if (!WriteBlocksBeside(destination.fallback, *list, outcome)) return outcome;
-            outcome.result = RouteListOutcome::Result::Written;
-            outcome.writtenPath = destination.fallback;
-            outcome.elsewhere = true;
-            return outcome;
-        }
-        outcome.message += "\n" + WriteFailureText(destination.fallback, elsewhere.reason);
+        const std::string &script = written.first.ok ? destination.path : destination.fallback;
+        if (!WriteBlocksBeside(script, *list, outcome)) return outcome;
+        outcome.result = RouteListOutcome::Result::Written;
+        outcome.writtenPath = script;
+        outcome.elsewhere = !written.first.ok;
+        return outcome;
     } catch (const BuildCancelled &) {
         outcome.result = RouteListOutcome::Result::Cancelled;
     } catch (const std::exception &error) {

@@ -1,6 +1,7 @@
 #include "io/AtomicFile.h"
 
 #include "io/ReplacementFile.h"
+#include "text/FileNameText.h"
 
 #include <cerrno>
 #include <csignal>
@@ -21,12 +22,6 @@ namespace {
 constexpr int kMaxLinksFollowed = 40;
 
 WriteOutcome Success() { return {true, {}}; }
-
-// The directory part of `path` with its trailing "/", or "" for a bare name.
-std::string DirectoryOf(const std::string &path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 bool WriteAll(int fd, std::string_view bytes, int &error) {
     while (!bytes.empty()) {

@@ -1,5 +1,7 @@
 #include "io/ExecutablePath.h"
 
+#include "text/FileNameText.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -8,9 +10,9 @@ namespace quendrel {
 std::optional<std::string> ExecutableDirectory() {
     std::error_code error;
     const std::string path = std::filesystem::read_symlink("/proc/self/exe", error).string();
-    const auto slash = path.rfind('/');
-    if (error || slash == std::string::npos) return std::nullopt;
-    return path.substr(0, slash + 1);
+    std::string directory = DirectoryOf(path);
+    if (error || directory.empty()) return std::nullopt;
+    return directory;
 }
 
 } // namespace quendrel

@@ -8,7 +8,8 @@ namespace quendrel {
 
 bool FolderRefusesWriting(const std::string &directory) noexcept {
     // The effective user decides, as it does for the file the export creates.
-    if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return false;
+    const char *name = directory.empty() ? "." : directory.c_str();
+    if (::faccessat(AT_FDCWD, name, W_OK | X_OK, AT_EACCESS) == 0) return false;
     return errno == EACCES || errno == EPERM || errno == EROFS;
 }
 

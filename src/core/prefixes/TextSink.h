@@ -1,15 +1,13 @@
 #pragma once
 
+#include "io/TextSink.h"
+
 #include <cstddef>
-#include <functional>
 #include <string>
-#include <string_view>
 
 namespace quendrel::prefixes {
 
-// Receives a text in pieces, in order. A list of a million blocks is tens of
-// megabytes of text; handing it on in pieces keeps only one piece in memory.
-using TextSink = std::function<void(std::string_view)>;
+using io::TextSink;
 
 // Collects lines and hands them to a sink about a mebibyte at a time.
 class ChunkedText {

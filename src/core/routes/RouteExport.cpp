@@ -1,7 +1,7 @@
 #include "routes/RouteExport.h"
 
 #include "io/ExecutablePath.h"
-#include "io/FolderAccess.h"
+#include "io/FallbackWrite.h"
 #include "routes/RouteScript.h"
 #include "routes/V7RouteScript.h"
 
@@ -41,15 +41,15 @@ RouteExportResult ExportRouteTableTo(const std::string &directory, RouteScriptSy
                                      const std::string &fallbackDirectory) {
     RouteExportResult result;
     result.path = directory + kRouteFileName;
-    auto outcome = SaveRouteScript(syntax, result.path);
-    result.written = outcome.ok;
-    result.reason = std::move(outcome.reason);
-    if (result.written || fallbackDirectory.empty() || !FolderRefusesWriting(directory)) return result;
+    const std::string fallbackPath = fallbackDirectory.empty() ? std::string() : fallbackDirectory + kRouteFileName;
+    auto outcome = io::WriteWithFallback(result.path, fallbackPath,
+                                         [syntax](const std::string &path) { return SaveRouteScript(syntax, path); });
+    result.written = outcome.Written();
+    result.reason = std::move(outcome.first.reason);
+    if (!outcome.fallbackTried) return result;
     result.fallbackUsed = true;
-    result.fallbackPath = fallbackDirectory + kRouteFileName;
-    auto elsewhere = SaveRouteScript(syntax, result.fallbackPath);
-    result.written = elsewhere.ok;
-    result.fallbackReason = std::move(elsewhere.reason);
+    result.fallbackPath = fallbackPath;
+    result.fallbackReason = std::move(outcome.fallback.reason);
     return result;
 }
 

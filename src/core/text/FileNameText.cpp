@@ -56,4 +56,9 @@ std::string FileNameForMessage(std::string_view name) {
     return shown;
 }
 
+std::string DirectoryOf(const std::string &path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 } // namespace quendrel

@@ -10,4 +10,8 @@ namespace quendrel {
 // \xHH; everything else, non-ASCII names too, as it is. Not cut short.
 std::string FileNameForMessage(std::string_view name);
 
+// The folder part of `path` with its trailing "/", or "" for a bare name,
+// which the file functions take as the current folder.
+std::string DirectoryOf(const std::string &path);
+
 } // namespace quendrel
