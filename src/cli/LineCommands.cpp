@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quendrel::cli {
 
@@ -24,13 +25,6 @@ const std::string kLineSyntaxHelp =
 const std::string kFigureHelp =
     " in kilobytes a second (the window's K); the router gets bits a second, this times 8000. "
     "A 32-bit integer (decimal, or hexadecimal after $ or 0x); with v7 not negative, 0 for no limit";
-
-// A field's text is taken exactly as given, blanks, signs and all: the builders
-// decide what it means, as they do for the window.
-void AddFieldOption(CLI::App &command, const std::string &name, std::string &field, const std::string &typeName,
-                    const std::string &description) {
-    command.add_option(name, field, description)->type_name(typeName)->capture_default_str();
-}
 
 int PrintLine(const std::string &line) { return WriteStandardOutput(line + "\n") ? kExitSuccess : kExitFailure; }
 
@@ -58,62 +52,89 @@ int PrintBuiltLine(ConsoleLine line, const LineOptions &options) {
     return PrintLine(text);
 }
 
+// A subcommand that prints one line: its fields as options, then its syntax
+// and undo options.
+struct LineCommand {
+    struct FieldOption {
+        const char *name;
+        std::string FieldTexts::*field;
+        const char *typeName;
+        std::string description;
+    };
+    ConsoleLine line;
+    const char *name;
+    const char *description;
+    std::vector<FieldOption> fields;
+    std::string syntaxHelp;
+    const char *undoHelp;
+};
+
+Subcommand AddLineCommand(CLI::App &program, const LineCommand &spec) {
+    auto options = std::make_shared<LineOptions>();
+    auto *command = program.add_subcommand(spec.name, spec.description);
+    for (const auto &field : spec.fields) {
+        // A field's text is taken exactly as given, blanks, signs and all: the
+        // builders decide what it means, as they do for the window.
+        command->add_option(field.name, options->fields.*field.field, field.description)
+            ->type_name(field.typeName)
+            ->capture_default_str();
+    }
+    AddSyntaxOptions(*command, options->syntax, spec.syntaxHelp, spec.undoHelp);
+    return {command, [options, line = spec.line] { return PrintBuiltLine(line, *options); }};
+}
+
 } // namespace
 
 Subcommand AddQueueCommand(CLI::App &program) {
-    auto options = std::make_shared<LineOptions>();
-    auto *fields = &options->fields;
-    auto *command = program.add_subcommand(
-        "queue", "Print a :for loop that adds a simple queue (bandwidth limit) for every host number of a range.");
-    AddFieldOption(*command, "--ip", fields->ip, "PREFIX", "address prefix of the hosts, without its final dot");
-    AddFieldOption(*command, "--pc", fields->pc, "NAME", "prefix of the queue names");
-    AddFieldOption(*command, "--start", fields->startip, "N", "first host number");
-    AddFieldOption(*command, "--end", fields->endip, "N", "last host number");
-    AddFieldOption(*command, "--down", fields->down, "KBYTES", "download limit" + kFigureHelp);
-    AddFieldOption(*command, "--up", fields->up, "KBYTES", "upload limit" + kFigureHelp);
-    AddSyntaxOptions(*command, options->syntax, kLineSyntaxHelp,
-                     "print instead the line that removes the queues the loop adds for the same --start, --end "
-                     "and --pc");
-    return {command, [options] { return PrintBuiltLine(ConsoleLine::Queue, *options); }};
+    return AddLineCommand(
+        program, {ConsoleLine::Queue,
+                  "queue",
+                  "Print a :for loop that adds a simple queue (bandwidth limit) for every host number of a range.",
+                  {{"--ip", &FieldTexts::ip, "PREFIX", "address prefix of the hosts, without its final dot"},
+                   {"--pc", &FieldTexts::pc, "NAME", "prefix of the queue names"},
+                   {"--start", &FieldTexts::startip, "N", "first host number"},
+                   {"--end", &FieldTexts::endip, "N", "last host number"},
+                   {"--down", &FieldTexts::down, "KBYTES", "download limit" + kFigureHelp},
+                   {"--up", &FieldTexts::up, "KBYTES", "upload limit" + kFigureHelp}},
+                  kLineSyntaxHelp,
+                  "print instead the line that removes the queues the loop adds for the same --start, --end "
+                  "and --pc"});
 }
 
 Subcommand AddArpCommand(CLI::App &program) {
-    auto *command = program.add_subcommand(
-        "arp", "Print a :foreach loop that turns every dynamic ARP entry into a static one (batch MAC binding); "
-               "the v7 loop tags the entries it adds with a comment.");
-    auto options = std::make_shared<LineOptions>();
-    AddSyntaxOptions(*command, options->syntax,
-                     "v7 (the default): the loop for routers running RouterOS v7, tagging the entries it adds "
-                     "with a comment; legacy: the window's line byte for byte, for older RouterOS",
-                     "print instead the line that removes the entries the v7 loop adds, found by their comment");
-    return {command, [options] { return PrintBuiltLine(ConsoleLine::Arp, *options); }};
+    return AddLineCommand(
+        program, {ConsoleLine::Arp,
+                  "arp",
+                  "Print a :foreach loop that turns every dynamic ARP entry into a static one (batch MAC binding); "
+                  "the v7 loop tags the entries it adds with a comment.",
+                  {},
+                  "v7 (the default): the loop for routers running RouterOS v7, tagging the entries it adds "
+                  "with a comment; legacy: the window's line byte for byte, for older RouterOS",
+                  "print instead the line that removes the entries the v7 loop adds, found by their comment"});
 }
 
 Subcommand AddMacCommand(CLI::App &program) {
-    auto options = std::make_shared<LineOptions>();
-    auto *fields = &options->fields;
-    auto *command =
-        program.add_subcommand("mac", "Print the command that sets the MAC address of an Ethernet interface.");
-    AddFieldOption(*command, "--lan", fields->lan, "INTERFACE", "name of the Ethernet interface");
-    AddFieldOption(*command, "--mac", fields->mac, "ADDRESS", "its new MAC address");
-    AddSyntaxOptions(*command, options->syntax, kLineSyntaxHelp,
-                     "print instead the line that gives --lan back its factory MAC address");
-    return {command, [options] { return PrintBuiltLine(ConsoleLine::Mac, *options); }};
+    return AddLineCommand(program, {ConsoleLine::Mac,
+                                     "mac",
+                                     "Print the command that sets the MAC address of an Ethernet interface.",
+                                     {{"--lan", &FieldTexts::lan, "INTERFACE", "name of the Ethernet interface"},
+                                      {"--mac", &FieldTexts::mac, "ADDRESS", "its new MAC address"}},
+                                     kLineSyntaxHelp,
+                                     "print instead the line that gives --lan back its factory MAC address"});
 }
 
 Subcommand AddNatCommand(CLI::App &program) {
-    auto options = std::make_shared<LineOptions>();
-    auto *fields = &options->fields;
-    auto *command = program.add_subcommand(
-        "nat", "Print a destination-NAT rule that maps an external address and port to an internal one.");
-    AddFieldOption(*command, "--wip", fields->wip, "ADDRESS", "external address");
-    AddFieldOption(*command, "--wport", fields->wport, "PORT", "external port");
-    AddFieldOption(*command, "--nip", fields->nip, "ADDRESS", "internal address");
-    AddFieldOption(*command, "--nport", fields->nport, "PORT", "internal port");
-    AddFieldOption(*command, "--protocol", fields->tcp, "NAME", "protocol");
-    AddSyntaxOptions(*command, options->syntax, kLineSyntaxHelp,
-                     "print instead the line that removes the rule with every property this line gives");
-    return {command, [options] { return PrintBuiltLine(ConsoleLine::Nat, *options); }};
+    return AddLineCommand(
+        program, {ConsoleLine::Nat,
+                  "nat",
+                  "Print a destination-NAT rule that maps an external address and port to an internal one.",
+                  {{"--wip", &FieldTexts::wip, "ADDRESS", "external address"},
+                   {"--wport", &FieldTexts::wport, "PORT", "external port"},
+                   {"--nip", &FieldTexts::nip, "ADDRESS", "internal address"},
+                   {"--nport", &FieldTexts::nport, "PORT", "internal port"},
+                   {"--protocol", &FieldTexts::tcp, "NAME", "protocol"}},
+                  kLineSyntaxHelp,
+                  "print instead the line that removes the rule with every property this line gives"});
 }
 
 } // namespace quendrel::cli

@@ -95,6 +95,61 @@ QGroupBox *AddGroupBox(QWidget *parent, const char *name, const QRect &geometry,
 
 } // namespace
 
+// Where each caption and field of the three groups sits. The fields also say
+// which builder text they hold and which caption names them when a builder
+// refuses them.
+struct TForm1::Places {
+    struct Label {
+        QGroupBox *TForm1::*group;
+        QLabel *TForm1::*label;
+        const char *name;
+        QRect geometry;
+        const char *caption;
+    };
+    struct Field {
+        QGroupBox *TForm1::*group;
+        QLineEdit *TForm1::*edit;
+        std::string FieldTexts::*text;
+        const char *name;
+        QRect geometry;
+        std::string_view refusedAs; // the builders' name of the field
+        QLabel *TForm1::*label;
+    };
+
+    static constexpr Label kLabels[] = {
+        {&TForm1::GroupBox1, &TForm1::Label1, "Label1", {8, 16, 41, 17}, "IP前奏"},
+        {&TForm1::GroupBox1, &TForm1::Label2, "Label2", {128, 16, 41, 17}, "PC前奏"},
+        {&TForm1::GroupBox1, &TForm1::Label3, "Label3", {8, 40, 41, 17}, "数   量"},
+        {&TForm1::GroupBox1, &TForm1::Label4, "Label4", {80, 40, 17, 17}, "→"},
+        {&TForm1::GroupBox1, &TForm1::Label6, "Label6", {8, 64, 49, 17}, "下载(K)"},
+        {&TForm1::GroupBox1, &TForm1::Label7, "Label7", {126, 64, 44, 17}, "上传(K)"},
+        {&TForm1::GroupBox2, &TForm1::Label5, "Label5", {8, 16, 65, 17}, "更改网卡"},
+        {&TForm1::GroupBox2, &TForm1::Label8, "Label8", {8, 35, 65, 17}, "MAC  地址"},
+        {&TForm1::GroupBox3, &TForm1::Label9, "Label9", {16, 16, 33, 17}, "外网"},
+        {&TForm1::GroupBox3, &TForm1::Label12, "Label12", {16, 40, 33, 17}, "内网"},
+        {&TForm1::GroupBox3, &TForm1::Label13, "Label13", {16, 67, 33, 17}, "协议"},
+    };
+
+    static constexpr Field kFields[] = {
+        {&TForm1::GroupBox1, &TForm1::ip, &FieldTexts::ip, "ip", {57, 13, 65, 18}, "ip", &TForm1::Label1},
+        {&TForm1::GroupBox1, &TForm1::pc, &FieldTexts::pc, "pc", {171, 14, 41, 18}, "pc", &TForm1::Label2},
+        {&TForm1::GroupBox1, &TForm1::startip, &FieldTexts::startip, "startip", {57, 38, 22, 18}, "start",
+         &TForm1::Label3},
+        {&TForm1::GroupBox1, &TForm1::endip, &FieldTexts::endip, "endip", {96, 39, 25, 18}, "end", &TForm1::Label3},
+        {&TForm1::GroupBox1, &TForm1::down, &FieldTexts::down, "down", {57, 61, 66, 18}, "down", &TForm1::Label6},
+        {&TForm1::GroupBox1, &TForm1::up, &FieldTexts::up, "up", {170, 62, 41, 18}, "up", &TForm1::Label7},
+        {&TForm1::GroupBox2, &TForm1::lan, &FieldTexts::lan, "lan", {67, 13, 106, 18}, "lan", &TForm1::Label5},
+        {&TForm1::GroupBox2, &TForm1::mac, &FieldTexts::mac, "mac", {67, 32, 106, 18}, "mac", &TForm1::Label8},
+        {&TForm1::GroupBox3, &TForm1::wip, &FieldTexts::wip, "wip", {53, 15, 92, 18}, "wip", &TForm1::Label9},
+        {&TForm1::GroupBox3, &TForm1::wport, &FieldTexts::wport, "wport", {152, 16, 37, 18}, "wport",
+         &TForm1::Label9},
+        {&TForm1::GroupBox3, &TForm1::nip, &FieldTexts::nip, "nip", {54, 40, 92, 18}, "nip", &TForm1::Label12},
+        {&TForm1::GroupBox3, &TForm1::nport, &FieldTexts::nport, "nport", {152, 40, 37, 18}, "nport",
+         &TForm1::Label12},
+        {&TForm1::GroupBox3, &TForm1::tcp, &FieldTexts::tcp, "tcp", {54, 64, 29, 18}, "protocol", &TForm1::Label13},
+    };
+};
+
 QString AboutText() {
     return QStringLiteral("本程序适合ROS老手辅助使用") + QStringLiteral("\n\r") + QStringLiteral("程序制作 ") +
            QString::fromUtf8(kAuthorContact);
@@ -141,50 +196,40 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     FormCreate();
 }
 
-void TForm1::CreateBandwidthGroup() {
+void TForm1::AddCaptionsAndFields(QGroupBox *TForm1::*group) {
+    for (const auto &place : Places::kLabels) {
+        if (place.group == group) {
+            this->*place.label =
+                AddLabel(this->*group, place.name, place.geometry, QString::fromUtf8(place.caption));
+        }
+    }
     const FieldTexts defaults;
+    for (const auto &place : Places::kFields) {
+        if (place.group == group) {
+            this->*place.edit = AddEdit(this->*group, place.name, place.geometry, defaults.*place.text);
+        }
+    }
+}
+
+void TForm1::CreateBandwidthGroup() {
     GroupBox1 = AddGroupBox(this, "GroupBox1", {8, 8, 217, 89}, QStringLiteral("限速"));
     QPalette black = GroupBox1->palette();
     black.setColor(QPalette::WindowText, Qt::black);
     GroupBox1->setPalette(black);
-
-    Label1 = AddLabel(GroupBox1, "Label1", {8, 16, 41, 17}, QStringLiteral("IP前奏"));
-    Label2 = AddLabel(GroupBox1, "Label2", {128, 16, 41, 17}, QStringLiteral("PC前奏"));
-    Label3 = AddLabel(GroupBox1, "Label3", {8, 40, 41, 17}, QStringLiteral("数   量"));
-    Label4 = AddLabel(GroupBox1, "Label4", {80, 40, 17, 17}, QStringLiteral("→"));
-    Label6 = AddLabel(GroupBox1, "Label6", {8, 64, 49, 17}, QStringLiteral("下载(K)"));
-    Label7 = AddLabel(GroupBox1, "Label7", {126, 64, 44, 17}, QStringLiteral("上传(K)"));
-    ip = AddEdit(GroupBox1, "ip", {57, 13, 65, 18}, defaults.ip);
-    pc = AddEdit(GroupBox1, "pc", {171, 14, 41, 18}, defaults.pc);
-    startip = AddEdit(GroupBox1, "startip", {57, 38, 22, 18}, defaults.startip);
-    endip = AddEdit(GroupBox1, "endip", {96, 39, 25, 18}, defaults.endip);
-    down = AddEdit(GroupBox1, "down", {57, 61, 66, 18}, defaults.down);
-    up = AddEdit(GroupBox1, "up", {170, 62, 41, 18}, defaults.up);
+    AddCaptionsAndFields(&TForm1::GroupBox1);
     Button1 = AddButton(GroupBox1, "Button1", {171, 36, 41, 21}, QStringLiteral("生成"));
 }
 
 void TForm1::CreateMacGroup() {
-    const FieldTexts defaults;
     GroupBox2 = AddGroupBox(this, "GroupBox2", {8, 96, 217, 57}, QStringLiteral("MAC"));
-    Label5 = AddLabel(GroupBox2, "Label5", {8, 16, 65, 17}, QStringLiteral("更改网卡"));
-    Label8 = AddLabel(GroupBox2, "Label8", {8, 35, 65, 17}, QStringLiteral("MAC  地址"));
-    lan = AddEdit(GroupBox2, "lan", {67, 13, 106, 18}, defaults.lan);
-    mac = AddEdit(GroupBox2, "mac", {67, 32, 106, 18}, defaults.mac);
+    AddCaptionsAndFields(&TForm1::GroupBox2);
     Button3 = AddButton(GroupBox2, "Button3", {176, 13, 33, 37}, QStringLiteral("GO"));
 }
 
 void TForm1::CreatePortMappingGroup() {
-    const FieldTexts defaults;
     GroupBox3 = AddGroupBox(this, "GroupBox3", {232, 39, 209, 89}, QStringLiteral("端口映射"));
-    Label9 = AddLabel(GroupBox3, "Label9", {16, 16, 33, 17}, QStringLiteral("外网"));
-    Label12 = AddLabel(GroupBox3, "Label12", {16, 40, 33, 17}, QStringLiteral("内网"));
-    Label13 = AddLabel(GroupBox3, "Label13", {16, 67, 33, 17}, QStringLiteral("协议"));
+    AddCaptionsAndFields(&TForm1::GroupBox3);
     Label13->setFont(TahomaFont());
-    wip = AddEdit(GroupBox3, "wip", {53, 15, 92, 18}, defaults.wip);
-    wport = AddEdit(GroupBox3, "wport", {152, 16, 37, 18}, defaults.wport);
-    nip = AddEdit(GroupBox3, "nip", {54, 40, 92, 18}, defaults.nip);
-    nport = AddEdit(GroupBox3, "nport", {152, 40, 37, 18}, defaults.nport);
-    tcp = AddEdit(GroupBox3, "tcp", {54, 64, 29, 18}, defaults.tcp);
     Button4 = AddButton(GroupBox3, "Button4", {88, 64, 101, 19}, QStringLiteral("生成"));
 }
 
@@ -261,12 +306,8 @@ std::string TForm1::BuildLine(const std::function<std::string()> &build) const {
 }
 
 QString TForm1::FieldLabel(const std::string &field) const {
-    const std::pair<std::string_view, const QLabel *> labels[] = {
-        {"start", Label3}, {"end", Label3},    {"ip", Label1},   {"pc", Label2},    {"down", Label6},
-        {"up", Label7},    {"lan", Label5},    {"mac", Label8},  {"wip", Label9},   {"wport", Label9},
-        {"nip", Label12},  {"nport", Label12}, {"protocol", Label13}};
-    for (const auto &[key, label] : labels) {
-        if (key == field) return label->text();
+    for (const auto &place : Places::kFields) {
+        if (place.refusedAs == field) return (this->*place.label)->text();
     }
     // A field no label stands for is named as the builder names it.
     return FromUtf8(field);
@@ -274,19 +315,7 @@ QString TForm1::FieldLabel(const std::string &field) const {
 
 FieldTexts TForm1::Fields() const {
     FieldTexts fields;
-    fields.ip = FieldText(ip);
-    fields.pc = FieldText(pc);
-    fields.startip = FieldText(startip);
-    fields.endip = FieldText(endip);
-    fields.down = FieldText(down);
-    fields.up = FieldText(up);
-    fields.lan = FieldText(lan);
-    fields.mac = FieldText(mac);
-    fields.wip = FieldText(wip);
-    fields.wport = FieldText(wport);
-    fields.nip = FieldText(nip);
-    fields.nport = FieldText(nport);
-    fields.tcp = FieldText(tcp);
+    for (const auto &place : Places::kFields) fields.*place.text = FieldText(this->*place.edit);
     return fields;
 }
 

@@ -8,6 +8,7 @@
 //   Button3 / Button3Click       the MAC button (GO): set an interface's MAC address
 //   Button4 / Button4Click       the port-mapping (NAT) button ("生成" in 端口映射): a dst-nat rule
 //   Button5 / Button5Click       the route button (生成最新路由表): writes cnc.rsc, see routes/RouteExport.h
+//                                (beside the program, else the fallback folder: io/FallbackWrite.h)
 //   Memo1                        the output pane, with PopupMenu1 as its context menu
 //   N1 / N1Click                 the copy item (复制): the pane's text to the clipboard
 //   N2 / N2Click                 the about item (关于)
@@ -19,6 +20,8 @@
 //   GroupBox2 lan mac                        the MAC fields
 //   GroupBox3 wip wport nip nport tcp        the port-mapping fields (端口映射)
 //   Label1..Label13              the captions beside the fields; FieldLabel names a refused field by them
+//   Places (Unit1.cpp)           the table of where each caption and field sits, the builder text each
+//                                field holds and the caption that names it
 //
 // Every button builds through BuildConsoleLine (routeros/LineChoice.h); the
 // route button's notices are worded in Notices.h.
@@ -79,6 +82,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    struct Places;
+
+    // The captions and fields of `group`, from the table of their places.
+    void AddCaptionsAndFields(QGroupBox *TForm1::*group);
     void CreateBandwidthGroup();
     void CreateMacGroup();
     void CreatePortMappingGroup();

@@ -27,12 +27,42 @@ std::optional<QString> TextValue(const QSettings &settings, const QString &key) 
     return value.toString();
 }
 
-// `key`'s text when `accepted` takes it, else `fallback`.
-QString CheckedText(const QSettings &settings, const QString &key, const QString &fallback,
-                    const QRegularExpression &accepted) {
+// `key`'s text when `accepted` (a pattern, or null for any text) takes it,
+// else `fallback`.
+QString CheckedText(const QSettings &settings, const QString &key, const QString &fallback, const char *accepted) {
     const auto text = TextValue(settings, key);
-    return text && accepted.match(*text).hasMatch() ? *text : fallback;
+    if (!text) return fallback;
+    if (accepted == nullptr) return *text;
+    return QRegularExpression(QString::fromLatin1(accepted)).match(*text).hasMatch() ? *text : fallback;
 }
+
+// The route-list choices as the file keeps them: the path lists, then the
+// texts, each with the pattern its value must match (none: any text).
+struct PathListKey {
+    const char *key;
+    QStringList RouteListChoices::*value;
+};
+constexpr PathListKey kPathListKeys[] = {{"sources", &RouteListChoices::sources},
+                                         {"excludes", &RouteListChoices::excludes}};
+
+struct TextKey {
+    const char *key;
+    QString RouteListChoices::*value;
+    const char *accepted;
+};
+constexpr TextKey kTextKeys[] = {
+    {"since", &RouteListChoices::since, nullptr},
+    {"countries", &RouteListChoices::countries, "^[ ,]*([A-Za-z]{2}[ ,]*)*$"},
+    {"originAs", &RouteListChoices::originAs, "^[ ,]*(([Aa][Ss])?[0-9]{1,10}[ ,]*)*$"},
+    {"status", &RouteListChoices::status, "^ *((allocated|assigned|available|reserved) *)+$"},
+    {"family", &RouteListChoices::family, "^(ipv4|ipv6|all)$"},
+    {"form", &RouteListChoices::form, "^(route|address-list)$"},
+    {"gateway", &RouteListChoices::gateway, nullptr},
+    {"routingTable", &RouteListChoices::routingTable, nullptr},
+    {"list", &RouteListChoices::list, nullptr},
+    {"comment", &RouteListChoices::comment, nullptr},
+    {"output", &RouteListChoices::output, nullptr},
+};
 
 QStringList PathList(const QSettings &settings, const QString &key) {
     const QVariant value = settings.value(key);
@@ -65,49 +95,19 @@ RouteListChoices ReadRouteListChoices() {
     QSettings settings = OpenSettings();
     if (settings.status() != QSettings::NoError) return defaults;
     settings.beginGroup(kRouteListGroup);
-    const QRegularExpression anything(QStringLiteral("^.*$"), QRegularExpression::DotMatchesEverythingOption);
-    const auto text = [&](const char *key, const QString &fallback) {
-        return CheckedText(settings, QLatin1String(key), fallback, anything);
-    };
     RouteListChoices choices;
-    choices.sources = PathList(settings, QStringLiteral("sources"));
-    choices.excludes = PathList(settings, QStringLiteral("excludes"));
-    choices.since = text("since", defaults.since);
-    choices.countries = CheckedText(settings, QStringLiteral("countries"), defaults.countries,
-                                    QRegularExpression(QStringLiteral("^[ ,]*([A-Za-z]{2}[ ,]*)*$")));
-    choices.originAs = CheckedText(settings, QStringLiteral("originAs"), defaults.originAs,
-                                   QRegularExpression(QStringLiteral("^[ ,]*(([Aa][Ss])?[0-9]{1,10}[ ,]*)*$")));
-    choices.status = CheckedText(
-        settings, QStringLiteral("status"), defaults.status,
-        QRegularExpression(QStringLiteral("^ *((allocated|assigned|available|reserved) *)+$")));
-    choices.family = CheckedText(settings, QStringLiteral("family"), defaults.family,
-                                 QRegularExpression(QStringLiteral("^(ipv4|ipv6|all)$")));
-    choices.form = CheckedText(settings, QStringLiteral("form"), defaults.form,
-                               QRegularExpression(QStringLiteral("^(route|address-list)$")));
-    choices.gateway = text("gateway", defaults.gateway);
-    choices.routingTable = text("routingTable", defaults.routingTable);
-    choices.list = text("list", defaults.list);
-    choices.comment = text("comment", defaults.comment);
-    choices.output = text("output", defaults.output);
+    for (const auto &[key, value] : kPathListKeys) choices.*value = PathList(settings, QLatin1String(key));
+    for (const auto &[key, value, accepted] : kTextKeys) {
+        choices.*value = CheckedText(settings, QLatin1String(key), defaults.*value, accepted);
+    }
     return choices;
 }
 
 bool WriteRouteListChoices(const RouteListChoices &choices) {
     QSettings settings = OpenSettings();
     settings.beginGroup(kRouteListGroup);
-    settings.setValue(QStringLiteral("sources"), choices.sources);
-    settings.setValue(QStringLiteral("excludes"), choices.excludes);
-    settings.setValue(QStringLiteral("since"), choices.since);
-    settings.setValue(QStringLiteral("countries"), choices.countries);
-    settings.setValue(QStringLiteral("originAs"), choices.originAs);
-    settings.setValue(QStringLiteral("status"), choices.status);
-    settings.setValue(QStringLiteral("family"), choices.family);
-    settings.setValue(QStringLiteral("form"), choices.form);
-    settings.setValue(QStringLiteral("gateway"), choices.gateway);
-    settings.setValue(QStringLiteral("routingTable"), choices.routingTable);
-    settings.setValue(QStringLiteral("list"), choices.list);
-    settings.setValue(QStringLiteral("comment"), choices.comment);
-    settings.setValue(QStringLiteral("output"), choices.output);
+    for (const auto &path : kPathListKeys) settings.setValue(QLatin1String(path.key), choices.*path.value);
+    for (const auto &text : kTextKeys) settings.setValue(QLatin1String(text.key), choices.*text.value);
     settings.endGroup();
     settings.sync();
     return settings.status() != QSettings::AccessError;
