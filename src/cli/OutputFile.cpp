@@ -10,8 +10,8 @@ namespace quendrel::cli {
 bool WriteOutput(const std::string &path, const io::TextRender &render) {
     if (path == kStandardOutputName) {
         // Each piece is flushed as it comes, and a failure reports itself.
-        const auto toStandardOutput = [](std::string_view piece) { return WriteOutcome{WriteStandardOutput(piece), {}}; };
-        return io::StreamPieces(render, toStandardOutput).ok;
+        const auto written = [](std::string_view piece) { return WriteOutcome{WriteStandardOutput(piece), {}}; };
+        return io::StreamPieces(render, written).ok;
     }
     const WriteOutcome outcome = io::WriteFileInPieces(path, render);
     if (!outcome.ok) ReportError("cannot write '" + path + "': " + outcome.reason);
