@@ -24,6 +24,7 @@
 #include <vector>
 
 using namespace quendrel;
+using namespace quendrel::legacy;
 using quendrel::bench::Comparison;
 using quendrel::bench::Concatenate;
 

@@ -27,6 +27,7 @@
 #include <string_view>
 
 using namespace quendrel;
+using namespace quendrel::legacy;
 using fuzzing::ReferenceKiloToBits;
 using fuzzing::ReferenceStrToInt;
 

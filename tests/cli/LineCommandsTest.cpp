@@ -23,13 +23,14 @@ TEST(LineCommands, LegacyDefaultsPrintTheWindowsLines) {
         {"queue",
          ":for qos from 1 to 253 do={/queue simple add name=(A . $qos) dst-address=(192.168.0. . $qos) "
          "max-limit=1600000/1200000 interface=all disabled=no}",
-         BuildQueueLoop(d.startip, d.endip, d.pc, d.ip, d.down, d.up)},
-        {"arp", ":foreach mymac in=[/ip arp find dynamic=yes ] do=[/ip arp add copy-from=$mymac]", BuildArpBinding()},
-        {"mac", "/ interface ethernet set lan mac-address=AA:BB:CC:DD:EE:FF", BuildMacChange(d.lan, d.mac)},
+         legacy::BuildQueueLoop(d.startip, d.endip, d.pc, d.ip, d.down, d.up)},
+        {"arp", ":foreach mymac in=[/ip arp find dynamic=yes ] do=[/ip arp add copy-from=$mymac]",
+         legacy::BuildArpBinding()},
+        {"mac", "/ interface ethernet set lan mac-address=AA:BB:CC:DD:EE:FF", legacy::BuildMacChange(d.lan, d.mac)},
         {"nat",
          "/ ip firewall nat add chain=dstnat dst-address=(222.222.222.222) protocol=tcp dst-port=80 "
          "to-addresses=(192.168.0.251) to-ports=80 action=dst-nat comment=\"\"",
-         BuildPortMapping(d.wip, d.tcp, d.wport, d.nip, d.nport)},
+         legacy::BuildPortMapping(d.wip, d.tcp, d.wport, d.nip, d.nport)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.command);
@@ -41,9 +42,11 @@ TEST(LineCommands, LegacyDefaultsPrintTheWindowsLines) {
     }
 }
 
-std::string QueueLine(const FieldTexts &f) { return BuildQueueLoop(f.startip, f.endip, f.pc, f.ip, f.down, f.up); }
-std::string MacLine(const FieldTexts &f) { return BuildMacChange(f.lan, f.mac); }
-std::string NatLine(const FieldTexts &f) { return BuildPortMapping(f.wip, f.tcp, f.wport, f.nip, f.nport); }
+std::string QueueLine(const FieldTexts &f) {
+    return legacy::BuildQueueLoop(f.startip, f.endip, f.pc, f.ip, f.down, f.up);
+}
+std::string MacLine(const FieldTexts &f) { return legacy::BuildMacChange(f.lan, f.mac); }
+std::string NatLine(const FieldTexts &f) { return legacy::BuildPortMapping(f.wip, f.tcp, f.wport, f.nip, f.nport); }
 
 using S = FieldTexts;
 

@@ -46,17 +46,17 @@ TEST(SyntaxOption, V7IsTheDefaultAndLegacyIsTheWindowsLine) {
         {"queue",
          ":for qos from=1 to=253 do={/queue simple add name=(\"A\" . $qos) target=(\"192.168.0.\" . $qos) "
          "max-limit=1200000/1600000}\n",
-         BuildQueueLoop(d.startip, d.endip, d.pc, d.ip, d.down, d.up) + "\n"},
+         legacy::BuildQueueLoop(d.startip, d.endip, d.pc, d.ip, d.down, d.up) + "\n"},
         {"arp",
          ":foreach mymac in=[/ip arp find dynamic=yes] do={/ip arp add copy-from=$mymac "
          "comment=\"Quendrel ARP binding\"}\n",
-         BuildArpBinding() + "\n"},
+         legacy::BuildArpBinding() + "\n"},
         {"mac", "/interface ethernet set [find name=\"lan\"] mac-address=AA:BB:CC:DD:EE:FF\n",
-         BuildMacChange(d.lan, d.mac) + "\n"},
+         legacy::BuildMacChange(d.lan, d.mac) + "\n"},
         {"nat",
          "/ip firewall nat add chain=dstnat dst-address=222.222.222.222 protocol=tcp dst-port=80 action=dst-nat "
          "to-addresses=192.168.0.251 to-ports=80\n",
-         BuildPortMapping(d.wip, d.tcp, d.wport, d.nip, d.nport) + "\n"},
+         legacy::BuildPortMapping(d.wip, d.tcp, d.wport, d.nip, d.nport) + "\n"},
         {"routes", ReplaceGatewayPlaceholder(v7::BuildRouteScript(), "ether1"), std::string(RouteScript())},
     };
     for (const auto &c : cases) {

@@ -7,6 +7,7 @@
 #include <string>
 
 using namespace quendrel;
+using namespace quendrel::legacy;
 
 TEST(CommandBuilders, DefaultFieldsGiveTheKnownLines) {
     const FieldTexts in;

@@ -41,16 +41,17 @@ TEST(LineChoice, PicksTheBuilderOfEveryLineSyntaxAndUndo) {
         bool undo;
         std::string expected;
     } cases[] = {
-        {ConsoleLine::Queue, LineSyntax::Legacy, false, BuildQueueLoop(f.startip, f.endip, f.pc, f.ip, f.down, f.up)},
+        {ConsoleLine::Queue, LineSyntax::Legacy, false,
+         legacy::BuildQueueLoop(f.startip, f.endip, f.pc, f.ip, f.down, f.up)},
         {ConsoleLine::Queue, LineSyntax::V7, false, v7::BuildQueueLoop(f.startip, f.endip, f.pc, f.ip, f.down, f.up)},
         {ConsoleLine::Queue, LineSyntax::V7, true, v7::BuildQueueUndo(f.startip, f.endip, f.pc)},
-        {ConsoleLine::Arp, LineSyntax::Legacy, false, BuildArpBinding()},
+        {ConsoleLine::Arp, LineSyntax::Legacy, false, legacy::BuildArpBinding()},
         {ConsoleLine::Arp, LineSyntax::V7, false, v7::BuildArpBinding()},
         {ConsoleLine::Arp, LineSyntax::V7, true, v7::BuildArpUndo()},
-        {ConsoleLine::Mac, LineSyntax::Legacy, false, BuildMacChange(f.lan, f.mac)},
+        {ConsoleLine::Mac, LineSyntax::Legacy, false, legacy::BuildMacChange(f.lan, f.mac)},
         {ConsoleLine::Mac, LineSyntax::V7, false, v7::BuildMacChange(f.lan, f.mac)},
         {ConsoleLine::Mac, LineSyntax::V7, true, v7::BuildMacUndo(f.lan)},
-        {ConsoleLine::Nat, LineSyntax::Legacy, false, BuildPortMapping(f.wip, f.tcp, f.wport, f.nip, f.nport)},
+        {ConsoleLine::Nat, LineSyntax::Legacy, false, legacy::BuildPortMapping(f.wip, f.tcp, f.wport, f.nip, f.nport)},
         {ConsoleLine::Nat, LineSyntax::V7, false, v7::BuildPortMapping(f.wip, f.tcp, f.wport, f.nip, f.nport)},
         {ConsoleLine::Nat, LineSyntax::V7, true, v7::BuildPortMappingUndo(f.wip, f.tcp, f.wport, f.nip, f.nport)},
     };

@@ -15,6 +15,7 @@
 #include <string>
 
 using namespace quendrel;
+using namespace quendrel::legacy;
 using testsupport::LargeFieldText;
 using testsupport::LineMismatch;
 

@@ -46,14 +46,14 @@ std::string CoreLine(const QString &button, const FieldTexts &f, bool v7) {
     namespace v = quendrel::v7;
     if (button == QLatin1String("Button1")) {
         return v7 ? v::BuildQueueLoop(f.startip, f.endip, f.pc, f.ip, f.down, f.up)
-                  : quendrel::BuildQueueLoop(f.startip, f.endip, f.pc, f.ip, f.down, f.up);
+                  : quendrel::legacy::BuildQueueLoop(f.startip, f.endip, f.pc, f.ip, f.down, f.up);
     }
-    if (button == QLatin1String("Button2")) return v7 ? v::BuildArpBinding() : quendrel::BuildArpBinding();
+    if (button == QLatin1String("Button2")) return v7 ? v::BuildArpBinding() : quendrel::legacy::BuildArpBinding();
     if (button == QLatin1String("Button3")) {
-        return v7 ? v::BuildMacChange(f.lan, f.mac) : quendrel::BuildMacChange(f.lan, f.mac);
+        return v7 ? v::BuildMacChange(f.lan, f.mac) : quendrel::legacy::BuildMacChange(f.lan, f.mac);
     }
     return v7 ? v::BuildPortMapping(f.wip, f.tcp, f.wport, f.nip, f.nport)
-              : quendrel::BuildPortMapping(f.wip, f.tcp, f.wport, f.nip, f.nport);
+              : quendrel::legacy::BuildPortMapping(f.wip, f.tcp, f.wport, f.nip, f.nport);
 }
 
 // The field texts by the fields' component names.
@@ -212,7 +212,7 @@ void RouterOsV7WindowTest::damagedSettingsGiveTheDefault() {
         MessageBoxProbe quiet(200);
         QVERIFY(window_.Reopen());
         QVERIFY(!V7Chosen());
-        QCOMPARE(ArpLine(), FromUtf8(quendrel::BuildArpBinding()));
+        QCOMPARE(ArpLine(), FromUtf8(quendrel::legacy::BuildArpBinding()));
         QTest::qWait(300);
         QVERIFY(!quiet.Seen().shown);
     }
@@ -252,7 +252,7 @@ void RouterOsV7WindowTest::unsavableChoiceIsReportedOnceAndKept() {
     SyntaxItem()->trigger();
     QTest::qWait(300);
     QVERIFY(!quiet.Seen().shown);
-    QCOMPARE(ArpLine(), FromUtf8(quendrel::BuildArpBinding()));
+    QCOMPARE(ArpLine(), FromUtf8(quendrel::legacy::BuildArpBinding()));
 }
 
 void RouterOsV7WindowTest::refusedFieldIsNamedByItsLabel_data() {

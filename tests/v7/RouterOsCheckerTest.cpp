@@ -31,14 +31,14 @@ TEST(CommandTree, RefusesAMalformedLine) {
 TEST(RouterOsChecker, ReportsTheLegacyQueueLine) {
     const quendrel::FieldTexts in;
     const auto result =
-        CheckV7(quendrel::BuildQueueLoop(in.startip, in.endip, in.pc, in.ip, in.down, in.up));
+        CheckV7(quendrel::legacy::BuildQueueLoop(in.startip, in.endip, in.pc, in.ip, in.down, in.up));
     ASSERT_EQ(result.problems.size(), 2u) << ProblemsText(result);
     EXPECT_EQ(result.problems[0], "/queue simple add has no parameter 'dst-address'");
     EXPECT_EQ(result.problems[1], "/queue simple add has no parameter 'interface'");
 }
 
 TEST(RouterOsChecker, ReportsTheLegacyArpLoopBody) {
-    const auto result = CheckV7(quendrel::BuildArpBinding());
+    const auto result = CheckV7(quendrel::legacy::BuildArpBinding());
     ASSERT_EQ(result.problems.size(), 1u) << ProblemsText(result);
     EXPECT_EQ(result.problems[0], ":foreach: do=[...] runs once, before the command; a body is a {...} block");
 }

@@ -27,6 +27,8 @@ std::string KiloToBits(std::int32_t kilobytesPerSecond) {
 
 std::string KiloToBits(std::string_view text) { return KiloToBits(StrToInt(text)); }
 
+namespace legacy {
+
 std::string BuildQueueLoop(std::string_view startip, std::string_view endip, std::string_view pc,
                            std::string_view ip, std::string_view down, std::string_view up) {
     const std::string downBits = KiloToBits(StrToInt("down", down));
@@ -50,5 +52,7 @@ std::string BuildPortMapping(std::string_view wip, std::string_view tcp, std::st
                  " dst-port=", wport, " to-addresses=(", nip, ") to-ports=", nport,
                  " action=dst-nat comment=\"\""});
 }
+
+} // namespace legacy
 
 } // namespace quendrel

@@ -4,9 +4,6 @@
 #include <string>
 #include <string_view>
 
-// RouterOS console lines built from the window's field texts. Every field is
-// copied byte for byte, whatever its encoding; only the bandwidth figures are
-// interpreted. No line terminator is added.
 namespace quendrel {
 
 // A figure in kilobytes a second (the window's "K") as the bits a second the
@@ -16,6 +13,14 @@ std::string KiloToBits(std::int32_t kilobytesPerSecond);
 
 // The figure in `text` (see StrToInt) times 8000. Raises NotANumber.
 std::string KiloToBits(std::string_view text);
+
+} // namespace quendrel
+
+// RouterOS console lines built from the window's field texts, as the window
+// has always built them. Every field is copied byte for byte, whatever its
+// encoding; only the bandwidth figures are interpreted. No line terminator is
+// added.
+namespace quendrel::legacy {
 
 // A `:for` loop adding one simple queue per host number. `down` is converted
 // before `up`, so when both are bad the error names `down`; the error is a
@@ -31,4 +36,4 @@ std::string BuildMacChange(std::string_view lan, std::string_view mac);
 std::string BuildPortMapping(std::string_view wip, std::string_view tcp, std::string_view wport,
                              std::string_view nip, std::string_view nport);
 
-} // namespace quendrel
+} // namespace quendrel::legacy

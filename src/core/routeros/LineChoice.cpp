@@ -11,10 +11,10 @@ namespace {
 
 std::string LegacyLine(ConsoleLine line, const FieldTexts &f) {
     switch (line) {
-    case ConsoleLine::Queue: return BuildQueueLoop(f.startip, f.endip, f.pc, f.ip, f.down, f.up);
-    case ConsoleLine::Arp: return BuildArpBinding();
-    case ConsoleLine::Mac: return BuildMacChange(f.lan, f.mac);
-    case ConsoleLine::Nat: return BuildPortMapping(f.wip, f.tcp, f.wport, f.nip, f.nport);
+    case ConsoleLine::Queue: return legacy::BuildQueueLoop(f.startip, f.endip, f.pc, f.ip, f.down, f.up);
+    case ConsoleLine::Arp: return legacy::BuildArpBinding();
+    case ConsoleLine::Mac: return legacy::BuildMacChange(f.lan, f.mac);
+    case ConsoleLine::Nat: return legacy::BuildPortMapping(f.wip, f.tcp, f.wport, f.nip, f.nport);
     }
     throw std::invalid_argument("no such console line");
 }
