@@ -56,9 +56,10 @@ std::string SubcommandNames(const CLI::App &program) {
     return names;
 }
 
-// CLI11 says "A subcommand is required" both when none is given and when the
-// first word is not one; tell the two apart.
-std::string UsageProblem(const CLI::App &program, const CLI::ParseError &error) {
+// The message a parse error is reported with. CLI11 says "A subcommand is
+// required" both when none is given and when the first word is not one; tell
+// the two apart.
+std::string ParseErrorMessage(const CLI::App &program, const CLI::ParseError &error) {
     const bool noCommandChosen = program.get_subcommands().empty() && error.get_name() == "RequiredError";
     if (!noCommandChosen) return error.what();
     const auto unexpected = program.remaining();
@@ -79,7 +80,7 @@ std::optional<int> ParseCommandLine(CLI::App &program, int argc, const char *con
     } catch (const CLI::CallForVersion &version) {
         return WriteStandardOutput(std::string(version.what()) + "\n") ? kExitSuccess : kExitFailure;
     } catch (const CLI::ParseError &error) {
-        return ReportUsageError(UsageProblem(program, error), CommandPath(program));
+        return ReportUsageError(ParseErrorMessage(program, error), CommandPath(program));
     }
 }
 

@@ -125,7 +125,7 @@ ListForm FormNamed(std::string_view name) {
 }
 
 // What is wrong with the combination of options, which the parser cannot see.
-std::optional<std::string> UsageProblem(const PrefixesOptions &options) {
+std::optional<std::string> OptionCombinationProblem(const PrefixesOptions &options) {
     const ListForm form = FormNamed(options.form);
     const auto only = [&](const char *name, bool allowed, std::string_view forms) -> std::optional<std::string> {
         if (Given(options, name) && !allowed) return std::string(name) + " goes only with " + std::string(forms);
@@ -171,7 +171,9 @@ std::optional<std::string> UsageProblem(const PrefixesOptions &options) {
     return std::nullopt;
 }
 
-int UsageError(const std::string &problem) { return ReportUsageError(problem, std::string(kCliName) + " prefixes"); }
+int ReportPrefixesUsageError(const std::string &problem) {
+    return ReportUsageError(problem, std::string(kCliName) + " prefixes");
+}
 
 // Where the results leave the program. Everything has been read and checked
 // before the text is made, so bad input never leaves a partial result; the
@@ -189,7 +191,7 @@ bool WriteBlocks(const PrefixesOptions &options, const PreparedRouteList &list) 
 }
 
 int RunPrefixes(const PrefixesOptions &options) {
-    if (const auto problem = UsageProblem(options)) return UsageError(*problem);
+    if (const auto problem = OptionCombinationProblem(options)) return ReportPrefixesUsageError(*problem);
     RouteListRequest request;
     request.from = options.from;
     request.excludes = options.exclude;
@@ -213,7 +215,7 @@ int RunPrefixes(const PrefixesOptions &options) {
     try {
         list = PrepareRouteList(request);
     } catch (const IncompleteRequest &problem) {
-        return UsageError(problem.what());
+        return ReportPrefixesUsageError(problem.what());
     } catch (const ShrinkRefused &problem) {
         ReportError(std::string(problem.what()) + ". If the list really shrank, allow it with --max-removed " +
                     std::to_string(problem.NeededPercent()));
