@@ -42,8 +42,8 @@ int main(int argc, char **argv) {
         }
         ReportError("no command was chosen");
     } catch (const std::bad_alloc &) {
-        ReportError("out of memory: the system refused the memory the run needs; nothing was written (free memory, "
-                    "or give fewer or smaller sources)");
+        ReportError("out of memory: the system refused the memory the run needs (free memory, or give fewer or "
+                    "smaller sources)");
     } catch (const std::exception &error) {
         ReportError(error.what());
     }

@@ -196,4 +196,31 @@ TEST_F(DamagedSourcesTest, SequenceNumbersAsDumpersWriteThemAreRead) {
     EXPECT_EQ(run.out, "10.0.0.0/7\n12.0.0.0/7\n20.0.0.0/6\n");
 }
 
+// Memory runs out on distinct blocks only (a repeated one is merged as it is
+// read): reported in words, the output file untouched.
+TEST_F(DamagedSourcesTest, OutOfMemoryIsReportedInWords) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit leaves";
+#else
+    std::string list;
+    for (std::uint32_t i = 0; i < 3000000; ++i) {
+        const std::uint32_t address = 0x0A000000 + 2 * i;
+        list += std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
+                std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF) + "\n";
+    }
+    const std::string output = Write("out.rsc", "the old script\r\n");
+    RunSettings limited;
+    limited.memoryLimit = 30u << 20;
+    // The limit leaves room for a run of a small list.
+    const std::string small = Write("small.txt", list.substr(0, list.find('\n', 1000) + 1));
+    const auto smallRun = RunCli({"prefixes", "--from", small}, limited);
+    EXPECT_EQ(smallRun.status, 0) << smallRun.err;
+    const auto run = RunCli({"prefixes", "--from", Write("distinct.txt", list), "-o", output}, limited);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "quendrel-cli: out of memory: the system refused the memory the run needs (free memory, or give "
+                       "fewer or smaller sources)\n");
+    EXPECT_EQ(ReadFile(output), "the old script\r\n");
+#endif
+}
+
 } // namespace
