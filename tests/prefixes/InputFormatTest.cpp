@@ -2,7 +2,10 @@
 // text format told by its first line of data's shape, so that a damaged
 // field is that format's damage.
 
+#include "Compressed.h"
+#include "TestFiles.h"
 #include "prefixes/InputFormat.h"
+#include "prefixes/PrefixSources.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +53,34 @@ TEST(InputFormat, TellsBinaryFirstAndTextByTheShapeOfItsFirstDataLine) {
     // looked at is not guessed.
     EXPECT_EQ(RecogniseFormat("", false), InputFormat::Unrecognised);
     EXPECT_EQ(RecogniseFormat("# comment\n10.0.0.", false), InputFormat::Unrecognised);
+}
+
+// A download is checked whole as a source is read, whatever it holds.
+TEST(InputFormat, CheckWholeSourceReadsEveryByteAndNamesTheFormat) {
+    quendrel::test_files::TemporaryDirectory folder("whole-source");
+    const auto path = (folder.Path() / "download").string();
+    const std::string rir = "2|apnic|20261211|1|19830613|20261210|+1000\napnic|*|ipv4|*|1|summary\n"
+                            "apnic|CN|ipv4|1.0.1.0|256|20110414|allocated\n";
+    const struct {
+        std::string bytes;
+        InputFormat format; // Empty: refused
+    } cases[] = {
+        {quendrel::compressed::Gzip(rir), InputFormat::RirStatistics},
+        {quendrel::compressed::Gzip(rir).substr(0, 30), InputFormat::Empty},
+        {rir.substr(0, rir.size() - 1), InputFormat::Empty},
+        {rir.substr(0, rir.find("apnic|CN")), InputFormat::Empty},
+        {"1.0.0.0\t24\t13335\n", InputFormat::Pfx2AsTable},
+        {"", InputFormat::Empty},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes);
+        quendrel::test_files::WriteFile(path, c.bytes);
+        if (c.format == InputFormat::Empty) {
+            EXPECT_THROW(CheckWholeSource(path), quendrel::BadInput);
+        } else {
+            EXPECT_EQ(CheckWholeSource(path), c.format);
+        }
+    }
 }
 
 } // namespace

@@ -95,6 +95,7 @@ SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &sele
     summary.name = name;
     OpenedSource opened = Open(name, progress);
     if (opened.format == InputFormat::MrtTable || opened.format == InputFormat::MrtUpdates) {
+        summary.format = InputFormat::MrtTable;
         summary.table = bgp::ReadMrtTable(*opened.bytes, RequireOrigins(name, tables));
         return summary;
     }
@@ -141,6 +142,7 @@ SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &sele
         }
     }
     if (format == InputFormat::Empty) RefuseNoData(source.DisplayName(), compression);
+    summary.format = format;
     if (table) {
         summary.table->entries = table->Entries();
         summary.table->prefixes = tables->EndSource();
@@ -152,6 +154,14 @@ SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &sele
         summary.recordsTaken = rir->RecordsTaken();
     }
     return summary;
+}
+
+InputFormat CheckWholeSource(const std::string &name, BuildProgress *progress) {
+    // Any country and origin will do: what is taken is thrown away.
+    const RirSelection selection{{"ZZ"}, {"allocated", "assigned"}, {true, true}};
+    bgp::AnnouncementPool pool({0});
+    AddressSet set;
+    return ReadPrefixSource(name, selection, set, progress, &pool).format;
 }
 
 void ReadPlainList(const std::string &name, const Families &families, AddressSet &set, BuildProgress *progress) {
