@@ -11,6 +11,9 @@
 //       the blocks that `quendrel-cli prefixes --family all --as cidr` must
 //       print for that dump and those origin ASes, worked out from what the
 //       generator announced rather than from the dump's bytes
+//   mrt_rib_bench_input same RECORDS
+//       a decompression bomb's content: one peer, then RECORDS RIB records
+//       of the same prefix, 10.0.0.0/8 from AS 4134, numbered on by one
 //
 // The table: top-level blocks in address order with realistic lengths (most
 // IPv4 prefixes /24, most IPv6 ones /48 or /32), nearly half of the larger
@@ -558,11 +561,42 @@ bool ParseNumber(const char *text, std::uint64_t max, std::uint64_t &out) {
 
 } // namespace
 
+// The records of `mrt_rib_bench_input same`, laid out byte by byte.
+void WriteSamePrefix(std::uint64_t records) {
+    std::string out;
+    const auto u8 = [&](unsigned v) { out += static_cast<char>(v & 0xFF); };
+    const auto u16 = [&](unsigned v) { u8(v >> 8); u8(v); };
+    const auto u32 = [&](std::uint32_t v) { u16(v >> 16); u16(v & 0xFFFF); };
+    const auto header = [&](unsigned subtype, unsigned length) { u32(kDumpTime); u16(kTableDumpV2); u16(subtype); u32(length); };
+    header(1, 4 + 2 + 2 + 1 + 4 + 4 + 4);
+    u32(0xC0000201); u16(0); u16(1);
+    u8(0x02); u32(0x0A000001); u32(0xC0000201); u32(64500);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    for (std::uint64_t i = 0; i < records; ++i) {
+        out.clear();
+        // sequence, /8, 10, one entry: peer 0, time, 21 bytes of ORIGIN and AS_PATH 64500 4134
+        header(2, 4 + 1 + 1 + 2 + 2 + 4 + 2 + 4 + 13);
+        u32(static_cast<std::uint32_t>(i)); u8(8); u8(10); u16(1);
+        u16(0); u32(kDumpTime); u16(17);
+        u8(0x40); u8(1); u8(1); u8(0);
+        u8(0x40); u8(2); u8(10); u8(2); u8(2); u32(64500); u32(4134);
+        std::fwrite(out.data(), 1, out.size(), stdout);
+    }
+}
+
 int main(int argc, char **argv) {
+    if (argc == 3 && std::strcmp(argv[1], "same") == 0) {
+        std::uint64_t records = 0;
+        if (!ParseNumber(argv[2], 1000000000, records)) return 2;
+        static char buffer[1 << 20];
+        std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+        WriteSamePrefix(records);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     const bool dump = argc == 4 && std::strcmp(argv[1], "rib") == 0;
     const bool expect = argc == 5 && std::strcmp(argv[1], "expect") == 0;
     if (!dump && !expect) {
-        std::fprintf(stderr, "usage: %s rib PEERS PREFIXES | expect PEERS PREFIXES AS[,AS...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s rib PEERS PREFIXES | expect PEERS PREFIXES AS[,AS...] | same RECORDS\n", argv[0]);
         return 2;
     }
     std::uint64_t peers = 0;

@@ -104,10 +104,10 @@ for peers in 2 10 20; do
   }'
 done
 
-: >"$work/empty.txt"
+printf '192.0.2.0/24\n' >"$work/empty.txt"
 measure empty "$work/q.out" "$cli" prefixes --from "$work/empty.txt"
 echo
-echo "| growth, 10 peers, gzip: processor time per prefix beyond an empty file's | quendrel-cli | zcat | against the smallest | target |"
+echo "| growth, 10 peers, gzip: processor time per prefix beyond a one-line list's | quendrel-cli | zcat | against the smallest | target |"
 echo "|---|---:|---:|---:|---|"
 first=
 for n in $((size / 100)) $((size / 10)) "$size"; do

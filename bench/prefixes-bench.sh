@@ -56,7 +56,7 @@ rir_blocks=$(wc -l <"$work/q.out")
 measure rirroute "$work/q.out" "$cli" prefixes --from "$work/rir.txt" --country CN --as route --gateway 192.0.2.1
 measure rirall "$work/q.out" "$cli" prefixes --from "$work/rir.txt" --country CN --as cidr \
   --country AU --country JP --country IN --country KR --country ID --country VN --country TH
-: >"$work/empty.txt"
+printf '192.0.2.0/24\n' >"$work/empty.txt"
 measure emptyq "$work/q.out" "$cli" prefixes --from "$work/empty.txt"
 measure emptyi "$work/ip.out" iprange "$work/empty.txt"
 
@@ -81,12 +81,12 @@ row "--country CN --as cidr, processor time" "$rircidr_cpu" "$iprir_cpu" 1.0 s
 row "--country CN --as cidr, peak memory" "$rircidr_mem" "$iprir_mem" 1.5 MiB
 row "eight countries --as cidr, processor time" "$rirall_cpu" "$iprir_cpu" 1.0 s
 row "--country CN --as route, processor time" "$rirroute_cpu" "$iprir_cpu" 1.5 s
-row "an empty file (the programs' own start), wall time" "$emptyq_wall" "$emptyi_wall" "" s
-row "an empty file (the programs' own start), processor time" "$emptyq_cpu" "$emptyi_cpu" "" s
-row "an empty file (the programs' own start), peak memory" "$emptyq_mem" "$emptyi_mem" "" MiB
+row "a one-line list (the programs' own start), wall time" "$emptyq_wall" "$emptyi_wall" "" s
+row "a one-line list (the programs' own start), processor time" "$emptyq_cpu" "$emptyi_cpu" "" s
+row "a one-line list (the programs' own start), peak memory" "$emptyq_mem" "$emptyi_mem" "" MiB
 
 echo
-echo "| growth, --as cidr, processor time per line beyond an empty file's | quendrel-cli | iprange | ratio | target |"
+echo "| growth, --as cidr, processor time per line beyond a one-line list's | quendrel-cli | iprange | ratio | target |"
 echo "|---|---:|---:|---:|---|"
 for n in 10000 100000 1000000; do
   measure gq "$work/q.out" "$cli" prefixes --from "$work/prefixes-$n.txt"

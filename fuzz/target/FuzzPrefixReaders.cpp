@@ -90,9 +90,8 @@ bool Compressed(std::string_view bytes) { return bytes.starts_with("\x1f\x8b") |
 
 void CheckRead(const AddressSet &set, std::string_view bytes) {
     if (Compressed(bytes)) return;
+    Require(bytes.ends_with('\n'), "a source without data, or with a last line without its line end, was read");
     std::string_view body = bytes;
-    // A last line without its LF may still end in CR: the CR of its CR LF.
-    if (body.ends_with('\r')) body.remove_suffix(1);
     Require(CleanLineEnds(body), "a file with a lone CR or a NUL was read");
     Require(set.ipv4.size() + set.ipv6.size() <= LineCount(bytes), "more address ranges than lines");
     for (const auto &interval : set.ipv4) Require(interval.first <= interval.last, "an IPv4 range ends below its start");

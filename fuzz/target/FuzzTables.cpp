@@ -12,6 +12,7 @@
 #include "bgp/TextTables.h"
 #include "io/ByteSource.h"
 #include "io/InputLines.h"
+#include "prefixes/InputFormat.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -55,7 +56,9 @@ std::unique_ptr<addresses::AddressSet> ReadOnce(const std::uint8_t *data, std::s
     bgp::AnnouncementPool pool({4134, 4812, 23456});
     try {
         auto bytes = std::make_unique<io::ByteSource>(InputFile(data, size), kName);
-        if (bgp::LooksLikeMrt(bytes->Peek(16))) {
+        const std::string_view head = bytes->Peek(prefixes::kRecognisedBytes);
+        const auto format = prefixes::RecogniseFormat(head, head.size() < prefixes::kRecognisedBytes);
+        if (format == prefixes::InputFormat::MrtTable || format == prefixes::InputFormat::MrtUpdates) {
             bgp::ReadMrtTable(*bytes, pool);
         } else {
             const bool pfx2as = size > 0 && data[0] == '1';

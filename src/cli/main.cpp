@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ int main(int argc, char **argv) {
             if (subcommand.command->parsed()) return subcommand.run();
         }
         ReportError("no command was chosen");
+    } catch (const std::bad_alloc &) {
+        ReportError("out of memory: the system refused the memory the run needs (free memory, or give fewer or "
+                    "smaller sources)");
     } catch (const std::exception &error) {
         ReportError(error.what());
     }

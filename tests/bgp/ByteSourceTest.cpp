@@ -79,7 +79,10 @@ TEST_F(ByteSourceTest, RefusesCutAndDamagedStreams) {
         {gzip.substr(0, 5), "the gzip data ends before its end marker"},
         {gzip.substr(0, gzip.size() / 3), "the gzip data ends before its end marker"},
         {gzip.substr(0, gzip.size() - 3), "the gzip data ends before its end marker"},
-        {gzip + "junk", "the gzip data is damaged"},
+        // After a member's end, only another member or the end of the file.
+        {gzip + "junk", "bytes that are not gzip data follow the end of the gzip data"},
+        {gzip + "\n", "bytes that are not gzip data follow the end of the gzip data"},
+        {bzip2 + "\n", "bytes that are not bzip2 data follow the end of the bzip2 data"},
         {flipped, "the gzip data is damaged"},
         {bzip2.substr(0, 4), "the bzip2 data ends before its end marker"},
         {bzip2.substr(0, bzip2.size() / 2), "the bzip2 data ends before its end marker"},

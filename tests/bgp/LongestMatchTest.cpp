@@ -160,8 +160,8 @@ TEST_F(LongestMatch, EveryRecordTypePooledAcrossTablesMatchesTheReference) {
     announce(true, Ipv6(0x2a01, 0), 16, {4812});
 
     bgp::AnnouncementPool pool(kChosen);
-    const auto summaryV2 = bgp_test::ReadMrtBytes(directory_.Path() / "bview", v2, pool);
-    const auto summaryV1 = bgp_test::ReadMrtBytes(directory_.Path() / "rib", v1, pool);
+    const auto summaryV2 = bgp_test::ReadMrtBytes(directory_.Path() / "bview", SequenceNumbered(v2), pool);
+    const auto summaryV1 = bgp_test::ReadMrtBytes(directory_.Path() / "rib", SequenceNumbered(v1), pool);
     addresses::AddressSet set;
     pool.AddTakenTo(set, {true, true});
     addresses::Normalize(set);

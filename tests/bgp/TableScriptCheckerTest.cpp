@@ -29,7 +29,7 @@ TEST(TableScriptChecker, ScriptsFromATablePassAndTellTheirSource) {
     table += RibRecord(3, Ipv4(36, 1, 0, 0), 16, {{0, path({{kAsSequence, {64500, 4134}}})}});
     table += RibRecord(10, Ipv6(0x240e, 0), 20, {{1, path({{kAsSequence, {64501, 4134}}}), 3}});
     const std::string tablePath = (directory.Path() / "bview \"rrc00\".mrt").string();
-    test_files::WriteFile(tablePath, table);
+    test_files::WriteFile(tablePath, SequenceNumbered(table));
     addresses::AddressSet loaded;
     loaded.ipv4 = {{0x24000000, 0x243FFFFF}};
     const addresses::Uint128 ctIpv6 = addresses::Uint128{0x240e} << 112; // 240e::/20

@@ -53,18 +53,6 @@ TEST(TextTables, OriginsAndCarvesOfBothKinds) {
               "1.0.0.0/24 2001:db8::/32 ");
 }
 
-TEST(TextTables, RecognisesOnlyItsOwnLines) {
-    EXPECT_TRUE(bgp::LooksLikePfx2asLine("1.0.0.0\t24\t13335"));
-    EXPECT_TRUE(bgp::LooksLikePfx2asLine("2001:db8::\t32\t4134_4809,4812"));
-    EXPECT_TRUE(bgp::LooksLikePrefixAsnLine("1.0.0.0/24 13335"));
-    for (const char *line : {"1.0.0.0/24", "1.0.0.0 24 13335", "1.0.0.0\t24", "1.0.0.0\t24\tAS13335",
-                             "apnic|CN|ipv4|1.0.0.0|256|20110414|allocated", "1.0.0.0-1.0.0.255", "1.0.0.0/24 x"}) {
-        SCOPED_TRACE(line);
-        EXPECT_FALSE(bgp::LooksLikePfx2asLine(line));
-        EXPECT_FALSE(bgp::LooksLikePrefixAsnLine(line));
-    }
-}
-
 TEST(TextTables, RefusesMalformedLines) {
     const struct {
         TextTableKind kind;

@@ -43,6 +43,10 @@ std::string TakeFile(const std::string &path) {
         const int in = ::open(settings.stdinPath.c_str(), O_RDONLY);
         if (in < 0 || ::dup2(in, STDIN_FILENO) < 0) ::_exit(126);
     }
+    if (settings.memoryLimit) {
+        const rlimit limit{*settings.memoryLimit, *settings.memoryLimit};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+    }
     if (settings.fileSizeLimit) {
         const rlimit limit{*settings.fileSizeLimit, *settings.fileSizeLimit};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);

@@ -17,6 +17,7 @@ struct ProgramRun {
 struct RunSettings {
     std::string stdoutPath;              // when set, standard output goes to this file instead
     std::optional<rlim_t> fileSizeLimit; // RLIMIT_FSIZE in bytes for the program
+    std::optional<rlim_t> memoryLimit;   // RLIMIT_AS in bytes for the program
     std::string stdinPath;               // when set, standard input comes from this file
 };
 

@@ -52,7 +52,7 @@ TEST_F(TablesCommandTest, TablesOfEveryKindPoolThenJoinTheOtherSources) {
     std::string bview = kPeers;
     bview += RibRecord(2, Ipv4(36, 0, 0, 0), 10, {{0, Route(4134)}});
     bview += RibRecord(4, Ipv6(0x240e, 0), 20, {{0, Route(4134)}});
-    const std::string mrt = Write("bview.20261212.0800", Gzip(bview));
+    const std::string mrt = Write("bview.20261212.0800", Gzip(SequenceNumbered(bview)));
     // A more-specific of another AS in the second table carves the first's block.
     const std::string pfx2as = Write("routeviews-pfx2as", Bzip2("36.0.0.0\t16\t9999\n58.16.0.0\t13\t4837_4808\n"));
     const std::string plain = Write("extra.txt", "192.0.2.0/24\n");
@@ -108,7 +108,7 @@ TEST_F(TablesCommandTest, RefusesBadTablesWithTheirPlaceAndWritesNothing) {
         {kPeers + Record(11, 0, "hello"), "record 2 at byte 33: unknown record type 11 subtype 0; a routing table holds "
                                           "TABLE_DUMP (12) and TABLE_DUMP_V2 (13) records"},
         {Record(16, 4, std::string(20, '\0')), "holds BGP update messages, not a routing table (use a RIB dump)"},
-        {kPeers + Record(17, 4, std::string(24, '\0')), "holds BGP update messages, not a routing table (use a RIB dump)"},
+        {kPeers + Record(17, 4, std::string(24, '\0')), "record 2 at byte 33: a BGP4MP record (BGP messages, subtype 4) inside a routing table"},
         {gzip.substr(0, gzip.size() / 2), "* the gzip data ends before its end marker" + cut},
         {gzip.substr(0, 10), "the gzip data ends before its end marker" + cut},
         {bzip2.substr(0, bzip2.size() - 20), "* the bzip2 data ends before its end marker" + cut},

@@ -176,10 +176,12 @@ TEST_F(RirFileTest, RefusesCutAndDamagedFiles) {
          cut + "the version line declares 13 records, the file holds 0"},
         {"cut at a line", whole.substr(0, lineStart(15)), cut + "the version line declares 13 records, the file holds 7"},
         {"cut in a line's address", whole.substr(0, lineStart(14) + 20),
-         at + "14: the file ends inside this line, before its line end: the download was cut short"},
+         at + "14: the data ends inside this line, before its line end: the file may be cut short (a download that "
+         "did not finish?); a file written by hand needs a line end after its last line (Enter, then save)"},
         // The fields that matter are whole; only the missing line end tells.
         {"cut in the last line's opaque-id", whole.substr(0, whole.size() - 5),
-         at + "20: the file ends inside this line, before its line end: the download was cut short"},
+         at + "20: the data ends inside this line, before its line end: the file may be cut short (a download that "
+         "did not finish?); a file written by hand needs a line end after its last line (Enter, then save)"},
         {"a record twice", whole + whole.substr(lineStart(20)),
          cut + "the version line declares 13 records, the file holds 14"},
         {"a summary count off, the total right", FixtureWith("ipv4|*|9|", "ipv4|*|8|"),

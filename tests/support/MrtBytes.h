@@ -135,3 +135,32 @@ inline std::string Ipv6(std::uint16_t first, std::uint16_t second) {
 }
 
 } // namespace quendrel::mrt_bytes
+
+namespace quendrel::mrt_bytes {
+
+// `records` with the sequence numbers a dumper writes: the RIB records after
+// each peer table numbered from 0, the TABLE_DUMP records of the data from 0.
+inline std::string SequenceNumbered(std::string records) {
+    std::uint32_t rib = 0;
+    std::uint32_t tableDump = 0;
+    for (std::size_t at = 0; at + 12 <= records.size();) {
+        const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(records[i])); };
+        const std::uint32_t type = (byte(at + 4) << 8) | byte(at + 5);
+        const std::uint32_t subtype = (byte(at + 6) << 8) | byte(at + 7);
+        const std::uint32_t length = (byte(at + 8) << 24) | (byte(at + 9) << 16) | (byte(at + 10) << 8) | byte(at + 11);
+        std::string number;
+        if (type == 13 && subtype == 1) {
+            rib = 0;
+        } else if (type == 13 && subtype != 7 && length >= 4) {
+            Put32(number, rib++);
+            records.replace(at + 12, 4, number);
+        } else if (type == 12 && length >= 4) {
+            Put16(number, tableDump++);
+            records.replace(at + 14, 2, number);
+        }
+        at += 12 + length;
+    }
+    return records;
+}
+
+} // namespace quendrel::mrt_bytes

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -25,6 +26,7 @@ constexpr std::uint16_t kTableDump = 12;
 constexpr std::uint16_t kTableDumpV2 = 13;
 constexpr std::uint16_t kBgp4mp = 16;
 constexpr std::uint16_t kBgp4mpEt = 17;
+constexpr std::uint16_t kBgp4mpEntry = 2;
 
 // TABLE_DUMP_V2 subtypes.
 constexpr std::uint16_t kPeerIndexTable = 1;
@@ -109,8 +111,11 @@ PathTail ReadPath(const unsigned char *at, std::size_t size, std::size_t asSize,
             throw RecordProblem{std::string("a segment of ") + std::to_string(count) + " ASes runs past the end of the " +
                                 name + " (" + std::to_string(size - 2) + " bytes left)"};
         }
+        if (count == 0) {
+            throw RecordProblem{std::string("the ") + name + " has a segment of no AS (type " + std::to_string(type) + ")"};
+        }
         if (type == 1 || type == 2) {
-            if (count > 0) tail = {at + 2, count, type == 1, tail.length + (type == 1 ? 1 : count)};
+            tail = {at + 2, count, type == 1, tail.length + (type == 1 ? 1 : count)};
         } else if (type != 3 && type != 4) {
             throw RecordProblem{std::string("the ") + name + " has a segment of unknown type " + std::to_string(type)};
         }
@@ -147,10 +152,14 @@ bool HasChosenOrigin(const unsigned char *at, std::size_t size, std::size_t asSi
             throw RecordProblem{"path attribute " + std::to_string(type) + "'s length (" + std::to_string(length) +
                                 " bytes) runs past its entry (" + std::to_string(size - header) + " bytes left)"};
         }
+        if ((type == kAsPath && path != nullptr) || (type == kAs4Path && path4 != nullptr)) {
+            throw RecordProblem{std::string("an entry holds two ") + (type == kAsPath ? "AS_PATH" : "AS4_PATH") +
+                                " attributes"};
+        }
         if (type == kAsPath) {
             path = at + header;
             pathSize = length;
-        } else if (type == kAs4Path && asSize == 2) {
+        } else if (type == kAs4Path) {
             path4 = at + header;
             path4Size = length;
         }
@@ -160,7 +169,7 @@ bool HasChosenOrigin(const unsigned char *at, std::size_t size, std::size_t asSi
     PathTail tail = path != nullptr ? ReadPath(path, pathSize, asSize, "AS_PATH") : PathTail{};
     // A 2-byte path holds AS_TRANS where a 4-byte AS stood; AS4_PATH holds
     // the real tail, unless it claims more than the path has (RFC 6793).
-    if (path4 != nullptr) {
+    if (path4 != nullptr && asSize == 2) {
         const PathTail tail4 = ReadPath(path4, path4Size, 4, "AS4_PATH");
         if (tail4.count > 0 && tail4.length <= tail.length) {
             tail = tail4;
@@ -199,10 +208,7 @@ public:
             const std::uint16_t type = Be16(header + 4);
             const std::uint16_t subtype = Be16(header + 6);
             const std::uint32_t length = Be32(header + 8);
-            if (type == kBgp4mp || type == kBgp4mpEt) {
-                throw BadInput(bytes_.DisplayName() +
-                                                 ": holds BGP update messages, not a routing table (use a RIB dump)");
-            }
+            if ((type == kBgp4mp || type == kBgp4mpEt) && record_ == 1) RefuseBgp4mp(subtype);
             if (length > kMaxRecordLength) {
                 Fail("the record's length (" + std::to_string(length) + " bytes) is more than any table record has");
             }
@@ -211,12 +217,24 @@ public:
                      std::to_string(end_ - begin_ - kHeaderSize) + " bytes left)");
             }
             try {
-                ReadRecord(time, type, subtype, Cursor(buffer_.get() + begin_ + kHeaderSize, length));
+                Cursor record(buffer_.get() + begin_ + kHeaderSize, length);
+                ReadRecord(time, type, subtype, record);
+                // A count or length that leaves bytes unread has lost what they held.
+                if (record.Left() > 0) {
+                    throw RecordProblem{"the record's length leaves " + std::to_string(record.Left()) +
+                                        (record.Left() == 1 ? " byte" : " bytes") +
+                                        " after its last field: a count or a length in it is damaged"};
+                }
             } catch (const RecordProblem &problem) {
                 Fail(problem.reason);
             }
             begin_ += kHeaderSize + length;
             offset_ += kHeaderSize + length;
+        }
+        if (!sawV1_ && ribRecords_ == 0) {
+            throw BadInput(bytes_.DisplayName() + ": " +
+                           (sawPeerTable_ ? "holds a peer table and no RIB record: the dump is cut short or empty"
+                                          : "holds no routing table record"));
         }
         summary_.format = sawV1_ && sawV2_ ? "MRT TABLE_DUMP and TABLE_DUMP_V2" : sawV1_ ? "MRT TABLE_DUMP" : "MRT TABLE_DUMP_V2";
         summary_.peers = sawV2_ ? peerCount_ + v1Peers_.size() : v1Peers_.size();
@@ -228,6 +246,40 @@ public:
     }
 
 private:
+    // BGP4MP records are a session's messages, or in the subtype an old
+    // draft called BGP4MP_ENTRY, a table this reader does not take.
+    [[noreturn]] void RefuseBgp4mp(std::uint16_t subtype) const {
+        if (subtype == kBgp4mpEntry) {
+            throw BadInput(bytes_.DisplayName() +
+                           ": holds a routing table in the old BGP4MP_ENTRY form (as OpenBGPD's table-mp dumps "
+                           "write it), which is not read; dump the table as TABLE_DUMP_V2 (OpenBGPD: table-v2)");
+        }
+        throw BadInput(bytes_.DisplayName() + ": holds BGP update messages, not a routing table (use a RIB dump)");
+    }
+
+    // Inside one dump the RIB records are numbered on by one from wherever
+    // the dump (or an excerpt of it) starts; a peer table starts a dump.
+    void CheckSequence(std::uint32_t sequence) {
+        if (nextSequence_ && sequence != *nextSequence_) {
+            throw RecordProblem{"sequence number " + std::to_string(sequence) + " where " +
+                                std::to_string(*nextSequence_) +
+                                " comes next: a record of the dump is missing, or this one is damaged"};
+        }
+        nextSequence_ = sequence + 1; // wraps as the field does
+        ++ribRecords_;
+    }
+
+    // TABLE_DUMP has no peer table to start a dump; a dump starts at 0 and
+    // its 16-bit numbers wrap from 65535 to 0.
+    void CheckTableDumpSequence(std::uint16_t sequence) {
+        if (nextV1Sequence_ && sequence != *nextV1Sequence_ && sequence != 0) {
+            throw RecordProblem{"sequence number " + std::to_string(sequence) + " where " +
+                                std::to_string(*nextV1Sequence_) +
+                                " comes next: a record of the dump is missing, or this one is damaged"};
+        }
+        nextV1Sequence_ = static_cast<std::uint16_t>(sequence + 1);
+    }
+
     [[noreturn]] void Fail(const std::string &reason) const {
         throw BadInput(bytes_.DisplayName() + ": record " + std::to_string(record_) + " at byte " +
                                          std::to_string(offset_) + ": " + reason);
@@ -263,7 +315,11 @@ private:
         return true;
     }
 
-    void ReadRecord(std::uint32_t time, std::uint16_t type, std::uint16_t subtype, Cursor record) {
+    void ReadRecord(std::uint32_t time, std::uint16_t type, std::uint16_t subtype, Cursor &record) {
+        if (type == kBgp4mp || type == kBgp4mpEt) {
+            throw RecordProblem{"a BGP4MP record (BGP messages, subtype " + std::to_string(subtype) +
+                                ") inside a routing table"};
+        }
         if (type == kTableDump && (subtype == 1 || subtype == 2)) {
             sawV1_ = true;
             if (!summary_.dumpTime) summary_.dumpTime = time;
@@ -285,8 +341,15 @@ private:
             case 10:
                 ReadRib(true, subtype == 10, record);
                 return;
-            default:
+            case 7:
                 ++skipped_[subtype];
+                record.Take(record.Left(), "");
+                return;
+            default:
+                // Skipped, but numbered with the others.
+                CheckSequence(Be32(record.Take(4, "the sequence number")));
+                ++skipped_[subtype];
+                record.Take(record.Left(), "");
                 return;
             }
         }
@@ -313,7 +376,8 @@ private:
 
     void ReadTableDumpRoute(bool ipv6, Cursor &record) {
         const std::size_t addressSize = ipv6 ? 16 : 4;
-        record.Take(4, "the view and sequence numbers");
+        record.Take(2, "the view number");
+        CheckTableDumpSequence(record.U16("the sequence number"));
         const unsigned char *prefix = record.Take(addressSize, "the prefix");
         const int length = CheckedPrefixLength(record.U8("the prefix length"), ipv6);
         record.Take(5, "the status and originated time");
@@ -343,11 +407,12 @@ private:
         }
         sawPeerTable_ = true;
         peerCount_ = count;
+        nextSequence_.reset();
     }
 
     void ReadRib(bool ipv6, bool addPath, Cursor &record) {
         if (!sawPeerTable_) throw RecordProblem{"a RIB record comes before any peer table (PEER_INDEX_TABLE)"};
-        record.Take(4, "the sequence number");
+        CheckSequence(Be32(record.Take(4, "the sequence number")));
         const int length = CheckedPrefixLength(record.U8("the prefix length"), ipv6);
         const std::size_t prefixSize = (static_cast<std::size_t>(length) + 7) / 8;
         const unsigned char *prefix = record.Take(prefixSize, "the prefix");
@@ -382,6 +447,9 @@ private:
     bool sawV1_ = false;
     bool sawV2_ = false;
     bool sawPeerTable_ = false;
+    std::optional<std::uint32_t> nextSequence_;
+    std::optional<std::uint16_t> nextV1Sequence_;
+    std::uint64_t ribRecords_ = 0;
     std::uint64_t peerCount_ = 0;
     std::set<std::pair<Uint128, std::uint32_t>> v1Peers_;
     std::pair<Uint128, std::uint32_t> lastV1Peer_{0, 0xFFFFFFFFu};
@@ -389,17 +457,6 @@ private:
 };
 
 } // namespace
-
-bool LooksLikeMrt(std::string_view head) noexcept {
-    if (head.size() < kHeaderSize) return false;
-    const auto *bytes = reinterpret_cast<const unsigned char *>(head.data());
-    const std::uint16_t type = Be16(bytes + 4);
-    const std::uint16_t subtype = Be16(bytes + 6);
-    const std::uint32_t length = Be32(bytes + 8);
-    constexpr std::array<std::uint16_t, 9> kDefinedTypes = {11, 12, 13, 16, 17, 32, 33, 48, 49};
-    const bool defined = std::find(kDefinedTypes.begin(), kDefinedTypes.end(), type) != kDefinedTypes.end();
-    return defined && subtype <= 255 && length <= kMaxRecordLength;
-}
 
 TableSummary ReadMrtTable(io::ByteSource &bytes, AnnouncementPool &pool) { return MrtReader(bytes, pool).Read(); }
 

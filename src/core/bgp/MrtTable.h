@@ -10,11 +10,6 @@
 // ADD-PATH forms (RFC 8050), as the route collectors publish them.
 namespace quendrel::bgp {
 
-// Whether `head`, the first bytes of some data, is a plausible MRT common
-// header: a type that MRT defines, and a length a record can have. No text
-// file passes: a defined type's first byte is 0.
-bool LooksLikeMrt(std::string_view head) noexcept;
-
 // Reads every record of `bytes` and pools the announcements of its unicast
 // RIB entries. Multicast, RIB_GENERIC and geographic peer records are
 // counted and skipped. Raises BadInput naming the source, the

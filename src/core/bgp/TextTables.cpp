@@ -43,30 +43,7 @@ bool Split(TextTableKind kind, std::string_view line, Fields &fields) noexcept {
     return true;
 }
 
-bool OriginsWellFormed(std::string_view origins) noexcept {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= origins.size(); ++i) {
-        if (i == origins.size() || origins[i] == '_' || origins[i] == ',') {
-            if (!ParseTableAs(origins.substr(start, i - start))) return false;
-            start = i + 1;
-        }
-    }
-    return true;
-}
-
-bool LooksLike(TextTableKind kind, std::string_view line) noexcept {
-    Fields fields;
-    if (!Split(kind, line, fields)) return false;
-    const bool address = ParseIpv4(fields.prefix) || addresses::ParseIpv6(fields.prefix);
-    const bool origins = kind == TextTableKind::Pfx2as ? OriginsWellFormed(fields.origins)
-                                                       : ParseTableAs(fields.origins).has_value();
-    return address && addresses::ParsePrefixLength(fields.length, 128) && origins;
-}
-
 } // namespace
-
-bool LooksLikePfx2asLine(std::string_view line) noexcept { return LooksLike(TextTableKind::Pfx2as, line); }
-bool LooksLikePrefixAsnLine(std::string_view line) noexcept { return LooksLike(TextTableKind::PrefixAsn, line); }
 
 void TextTableReader::AddLine(std::string_view line) {
     const std::string_view trimmed = io::TrimBlanks(line);
@@ -81,7 +58,9 @@ void TextTableReader::AddLine(std::string_view line) {
     std::size_t start = 0;
     const std::string_view origins = fields.origins;
     for (std::size_t i = 0; i <= origins.size(); ++i) {
-        if (i < origins.size() && origins[i] != '_' && !(kind_ == TextTableKind::Pfx2as && origins[i] == ',')) continue;
+        // Only pfx2as lists several origins; a "PREFIX ASN" line holds one.
+        const bool separator = kind_ == TextTableKind::Pfx2as && (origins[i] == '_' || origins[i] == ',');
+        if (i < origins.size() && !separator) continue;
         const auto origin = ParseTableAs(origins.substr(start, i - start));
         if (!origin) throw BadLine(QuotedForMessage(trimmed) + ": " + QuotedForMessage(origins) + " is not an AS number" +
                                    (kind_ == TextTableKind::Pfx2as ? " list" : ""));

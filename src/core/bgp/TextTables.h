@@ -15,10 +15,6 @@ namespace quendrel::bgp {
 
 enum class TextTableKind { Pfx2as, PrefixAsn };
 
-// Whether the first line of data is a line of such a table.
-bool LooksLikePfx2asLine(std::string_view line) noexcept;
-bool LooksLikePrefixAsnLine(std::string_view line) noexcept;
-
 class TextTableReader {
 public:
     TextTableReader(TextTableKind kind, AnnouncementPool &pool) : kind_(kind), pool_(pool) {}

@@ -150,9 +150,23 @@ std::size_t ByteSource::ReadDecompressed(char *out, std::size_t size) {
     return taken;
 }
 
+// After the end of a member or stream only the end of the file or another
+// one may come: other bytes are damage or something appended, never a cut.
+void ByteSource::CheckNextStream(std::string_view magic, std::string_view format) {
+    while (inputEnd_ - inputBegin_ < magic.size() && FillInput()) {
+    }
+    const std::size_t have = inputEnd_ - inputBegin_;
+    if (have == 0) return;
+    if (have < magic.size() || std::memcmp(input_.get() + inputBegin_, magic.data(), magic.size()) != 0) {
+        Fail("bytes that are not " + std::string(format) + " data follow the end of the " + std::string(format) +
+             " data (a damaged file, or something appended to it)");
+    }
+}
+
 std::size_t ByteSource::Inflate(char *out, std::size_t size) {
     const auto room = static_cast<uInt>(std::min<std::size_t>(size, UINT_MAX));
     for (;;) {
+        if (!inStream_ && streamEnded_) CheckNextStream("\x1f\x8b", "gzip");
         if (inputBegin_ == inputEnd_ && !FillInput()) {
             if (inStream_) Fail("the gzip data ends before its end marker: " + std::string(kCutShort));
             return 0;
@@ -174,6 +188,7 @@ std::size_t ByteSource::Inflate(char *out, std::size_t size) {
         if (status == Z_STREAM_END) {
             // Another member may follow; only the end of the file ends the data.
             inStream_ = false;
+            streamEnded_ = true;
             if (inflateReset(&zlib_) != Z_OK) Fail("cannot restart the gzip decoder");
         } else if (status != Z_OK && status != Z_BUF_ERROR) {
             Fail(std::string("the gzip data is damaged (") + (zlib_.msg != nullptr ? zlib_.msg : "unknown error") + ")");
@@ -185,6 +200,7 @@ std::size_t ByteSource::Inflate(char *out, std::size_t size) {
 std::size_t ByteSource::Bunzip(char *out, std::size_t size) {
     const auto room = static_cast<unsigned>(std::min<std::size_t>(size, UINT_MAX));
     for (;;) {
+        if (!inStream_ && streamEnded_) CheckNextStream("BZh", "bzip2");
         if (inputBegin_ == inputEnd_ && !FillInput()) {
             if (inStream_) Fail("the bzip2 data ends before its end marker: " + std::string(kCutShort));
             return 0;
@@ -206,6 +222,7 @@ std::size_t ByteSource::Bunzip(char *out, std::size_t size) {
             // Parallel compressors write one stream per block; the next one
             // starts a decoder of its own.
             inStream_ = false;
+            streamEnded_ = true;
             EndDecoder();
         } else if (status != BZ_OK) {
             Fail(status == BZ_DATA_ERROR_MAGIC ? "the bzip2 data is damaged (a stream does not start with its signature)"

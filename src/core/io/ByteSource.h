@@ -69,6 +69,7 @@ private:
     std::size_t ReadDecompressed(char *out, std::size_t size);
     std::size_t Inflate(char *out, std::size_t size);
     std::size_t Bunzip(char *out, std::size_t size);
+    void CheckNextStream(std::string_view magic, std::string_view format);
     void EndDecoder() noexcept;
     [[noreturn]] void Fail(const std::string &reason) const;
 
@@ -91,6 +92,7 @@ private:
     bz_stream bzip_{};
     bool decoderReady_ = false; // the decoder of kind_ is initialised
     bool inStream_ = false;     // a gzip member or bzip2 stream has begun and not ended
+    bool streamEnded_ = false;  // a gzip member or bzip2 stream has ended
 };
 
 } // namespace quendrel::io

@@ -82,7 +82,6 @@ bool LineSource::Next(std::string_view &line) {
             lineEnd = nextBegin = end_; // a last line without a line end
         }
         ++lineNumber_;
-        lineEnded_ = newline != nullptr;
         std::size_t length = lineEnd - begin_;
         if (length > 0 && data[begin_ + length - 1] == '\r') --length;
         line = std::string_view(data + begin_, length);
@@ -93,6 +92,13 @@ bool LineSource::Next(std::string_view &line) {
         if (const auto cr = line.find('\r'); cr != std::string_view::npos) {
             if (cr + 1 < line.size()) FailLoneCr();
             Fail("the line ends in CR CR LF, its line end converted twice; save the file with LF or CR LF line ends");
+        }
+        // Every text format ends its lines; a last line without its line end
+        // is where a download or a copy stopped, and what it would read as
+        // ("192.0.2.4" of "192.0.2.45") is wrong.
+        if (newline == nullptr) {
+            Fail("the data ends inside this line, before its line end: the file may be cut short (a download that "
+                 "did not finish?); a file written by hand needs a line end after its last line (Enter, then save)");
         }
         return true;
     }

@@ -30,7 +30,8 @@ inline constexpr std::size_t kMaxLineLength = 4096;
 // The lines of a file, or of standard input for "-", without their LF or
 // CR LF, decompressed first when the file is gzip or bzip2 data, and without
 // the UTF-8 byte-order mark some editors put first. Refuses a line with a NUL
-// byte, one longer than kMaxLineLength, and one with any other CR in it:
+// byte, one longer than kMaxLineLength, a last line without its line end
+// (a cut file), and one with any other CR in it:
 // CR-only line ends would make the whole file one line, and CR CR LF ones
 // leave a CR in the last field of every line.
 class LineSource {
@@ -47,9 +48,6 @@ public:
     // The next line, or false at the end. The view lasts until the next call.
     bool Next(std::string_view &line);
     std::size_t LineNumber() const noexcept { return lineNumber_; }
-    // Whether the current line had its LF: false only for a last line that
-    // stops short of it.
-    bool LineEnded() const noexcept { return lineEnded_; }
     // The name for messages: as the user gave it, through
     // FileNameForMessage ("-" is "standard input").
     const std::string &DisplayName() const noexcept { return displayName_; }
@@ -69,7 +67,6 @@ private:
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     std::size_t lineNumber_ = 0;
-    bool lineEnded_ = false;
 };
 
 // `text` in single quotes for a message: bytes that are not printable ASCII

@@ -1,11 +1,13 @@
 #include "prefixes/BlockListFile.h"
 
 #include "io/InputLines.h"
+#include "prefixes/InputFormat.h"
 #include "prefixes/PlainList.h"
 #include "routeros/QuotedString.h"
 
 #include <charconv>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -62,12 +64,26 @@ void WriteBlockList(const ScriptTarget &target, const AddressSet &set, const Tex
 }
 
 AddressSet ReadBlockList(const std::string &name, const ScriptTarget &target, BuildProgress *progress) {
-    LineSource source(name, progress);
+    std::unique_ptr<io::ByteSource> bytes;
+    std::string_view head;
+    try {
+        bytes = std::make_unique<io::ByteSource>(name, progress);
+        head = bytes->Peek(kRecognisedBytes);
+    } catch (const io::ReadError &problem) {
+        throw BadInput(problem.what());
+    }
+    const std::string what = "not a block list written by --save-blocks";
+    const std::string why = "; a delta is made from the blocks the router was loaded with, which the run that made its "
+                            "script saved";
+    // Binary data is named for what it is, never judged by a line of it.
+    if (IsBinaryHead(head) || head.starts_with("\x1f\x8b") || head.starts_with("BZh")) {
+        throw BadInput(bytes->DisplayName() + ": " + what + ": it holds " +
+                       std::string(FormatName(RecogniseFormat(head, head.size() < kRecognisedBytes))) + why);
+    }
+    LineSource source(std::move(bytes));
     std::string_view line;
     if (!source.Next(line) || line != kFirstLine) {
-        FailFile(source, "not a block list written by --save-blocks (its first line is not '" + std::string(kFirstLine) +
-                 "'); a delta is made from the blocks the router was loaded with, which the run that made its "
-                 "script saved");
+        FailFile(source, what + " (its first line is not '" + std::string(kFirstLine) + "')" + why);
     }
     const std::string identity = "# " + TargetIdentity(target);
     if (!source.Next(line)) FailFile(source, "the block list is cut short: it ends after its first line");

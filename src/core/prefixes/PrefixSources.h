@@ -4,6 +4,7 @@
 #include "bgp/TableSummary.h"
 #include "addresses/AddressSet.h"
 #include "io/BuildProgress.h"
+#include "prefixes/InputFormat.h"
 #include "prefixes/RirStatistics.h"
 #include "text/Refusals.h"
 
@@ -22,6 +23,7 @@ struct SourceSummary {
     RirHeader header;
     std::size_t recordsTaken = 0; // RIR records chosen
     std::optional<bgp::TableSummary> table; // for a BGP table (MRT or text)
+    InputFormat format = InputFormat::Empty; // what it held
 };
 
 // Adds the chosen addresses of an RIR statistics file or a plain list to
@@ -32,6 +34,11 @@ struct SourceSummary {
 // a country or a table without an origin AS (`tables` null or empty).
 SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &selection, addresses::AddressSet &set,
                                io::BuildProgress *progress = nullptr, bgp::AnnouncementPool *tables = nullptr);
+
+// Reads `name` whole with every check a --from source gets and keeps
+// nothing: whether a download is a whole, readable source, and of which
+// format. Raises BadInput as ReadPrefixSource does.
+InputFormat CheckWholeSource(const std::string &name, io::BuildProgress *progress = nullptr);
 
 // Adds the addresses of a plain list to `set`.
 void ReadPlainList(const std::string &name, const addresses::Families &families, addresses::AddressSet &set,

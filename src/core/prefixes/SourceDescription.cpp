@@ -1,6 +1,5 @@
 #include "prefixes/SourceDescription.h"
 
-#include "prefixes/RirStatistics.h"
 #include "text/DecimalDigits.h"
 
 #include <cerrno>
@@ -14,33 +13,12 @@ namespace quendrel::prefixes {
 
 namespace {
 
-constexpr std::size_t kLookedAt = 64 * 1024;
-constexpr std::size_t kMrtHeaderSize = 12;
-constexpr std::uint16_t kTableDump = 12;
-constexpr std::uint16_t kTableDumpV2 = 13;
-constexpr std::uint16_t kBgp4mp = 16;
-constexpr std::uint16_t kBgp4mpEt = 17;
-// No MRT record of a table or an update comes near this; a text file's first
-// bytes read as a header give far more.
-constexpr std::uint32_t kLargestPlausibleRecord = 16U << 20;
+constexpr std::size_t kLookedAt = kRecognisedBytes;
 
 std::uint32_t BigEndian(const unsigned char *bytes, int count) {
     std::uint32_t value = 0;
     for (int i = 0; i < count; ++i) value = (value << 8) | bytes[i];
     return value;
-}
-
-std::vector<std::string_view> Split(std::string_view line, std::string_view separators) {
-    std::vector<std::string_view> fields;
-    std::size_t start = 0;
-    while (start <= line.size()) {
-        const std::size_t end = line.find_first_of(separators, start);
-        const std::size_t stop = end == std::string_view::npos ? line.size() : end;
-        if (stop > start) fields.push_back(line.substr(start, stop - start));
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
-    return fields;
 }
 
 // A version line: "2|apnic|20261211|..." or "2.3|apnic|...".
@@ -60,36 +38,16 @@ void ReadRirVersion(std::string_view line, SourceDescription &description) {
     description.serial = std::string(fields[2]);
 }
 
-void DescribeText(std::string_view start, bool whole, SourceDescription &description) {
-    while (!start.empty()) {
-        std::size_t end = start.find('\n');
-        if (end == std::string_view::npos && !whole) {
-            // The first line of data goes on past what was read.
-            description.kind = SourceKind::Unrecognised;
-            return;
-        }
-        std::string_view line = start.substr(0, end);
-        start = end == std::string_view::npos ? std::string_view() : start.substr(end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
-        const auto words = Split(line, " \t");
-        if (words.empty() || words.front().front() == '#') continue;
-        if (line.find('\0') != std::string_view::npos) {
-            description.kind = SourceKind::Unrecognised;
-            return;
-        }
-        if (LooksLikeRirLine(line)) {
-            description.kind = SourceKind::RirStatistics;
-            ReadRirVersion(line, description);
-        } else if (Split(line, "\t").size() == 3 && AllDigits(Split(line, "\t")[1])) {
-            description.kind = SourceKind::Pfx2AsTable;
-        } else if (words.size() == 2 && words[0].find('/') != std::string_view::npos && AllDigits(words[1])) {
-            description.kind = SourceKind::PrefixAsTable;
-        } else {
-            description.kind = SourceKind::PlainList;
-        }
-        return;
+// The first line of data of text the recogniser has told is RIR statistics.
+std::string_view FirstDataLine(std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+        if (IsDataLine(line)) return line;
     }
+    return {};
 }
 
 } // namespace
@@ -124,29 +82,15 @@ SourceDescription DescribeSource(const std::string &path) {
     bytes.resize(got);
     description.readable = true;
 
+    description.kind = RecogniseFormat(bytes, whole);
     const auto *raw = reinterpret_cast<const unsigned char *>(bytes.data());
-    if (got >= 2 && raw[0] == 0x1f && raw[1] == 0x8b) {
-        description.kind = SourceKind::Compressed;
-        description.compression = "gzip";
-        return description;
+    if (description.kind == SourceKind::Compressed) {
+        description.compression = raw[0] == 0x1f ? "gzip" : "bzip2";
+    } else if ((description.kind == SourceKind::MrtTable || description.kind == SourceKind::MrtUpdates) && got >= 4) {
+        description.mrtTime = BigEndian(raw, 4);
+    } else if (description.kind == SourceKind::RirStatistics) {
+        ReadRirVersion(FirstDataLine(bytes), description);
     }
-    if (got >= 3 && bytes.compare(0, 3, "BZh") == 0) {
-        description.kind = SourceKind::Compressed;
-        description.compression = "bzip2";
-        return description;
-    }
-    if (got >= kMrtHeaderSize) {
-        const auto type = static_cast<std::uint16_t>(BigEndian(raw + 4, 2));
-        const std::uint32_t length = BigEndian(raw + 8, 4);
-        const bool table = type == kTableDump || type == kTableDumpV2;
-        const bool updates = type == kBgp4mp || type == kBgp4mpEt;
-        if ((table || updates) && length <= kLargestPlausibleRecord) {
-            description.kind = table ? SourceKind::MrtTable : SourceKind::MrtUpdates;
-            description.mrtTime = BigEndian(raw, 4);
-            return description;
-        }
-    }
-    DescribeText(bytes, whole, description);
     return description;
 }
 

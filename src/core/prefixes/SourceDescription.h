@@ -1,23 +1,16 @@
 #pragma once
 
+#include "prefixes/InputFormat.h"
+
 #include <cstdint>
 #include <string>
 
-// What a data file is, told from its first bytes alone, so that a list of
+// What a data file is, told from its first bytes alone by RecogniseFormat, so that a list of
 // chosen files can show each one's kind and date before anything is built.
 namespace quendrel::prefixes {
 
-enum class SourceKind {
-    RirStatistics, // "delegated-*": registry and serial from the version line
-    PlainList,     // prefixes, addresses and ranges, one a line
-    MrtTable,      // binary MRT: the time of the first record
-    MrtUpdates,    // binary MRT of BGP update messages, which is no table
-    Pfx2AsTable,   // "PREFIX<TAB>LENGTH<TAB>ORIGINS"
-    PrefixAsTable, // "PREFIX/LENGTH ASN"
-    Compressed,    // gzip or bzip2, not looked into here
-    Empty,         // no line of data at the start
-    Unrecognised,  // binary, or a first line longer than what is looked at
-};
+// The kinds are the formats the readers tell apart, from the same recogniser.
+using SourceKind = InputFormat;
 
 struct SourceDescription {
     bool readable = false;
