@@ -201,7 +201,8 @@ public:
             const std::uint32_t length = Be32(header + 8);
             if (type == kBgp4mp || type == kBgp4mpEt) {
                 throw BadInput(bytes_.DisplayName() +
-                                                 ": holds BGP update messages, not a routing table (use a RIB dump)");
+                                                 ": holds BGP update messages, not a routing table (use a RIB dump)",
+                               {bytes_.DisplayName(), 0, 0, 0}, "holds BGP update messages, not a routing table (use a RIB dump)");
             }
             if (length > kMaxRecordLength) {
                 Fail("the record's length (" + std::to_string(length) + " bytes) is more than any table record has");
@@ -230,7 +231,8 @@ public:
 private:
     [[noreturn]] void Fail(const std::string &reason) const {
         throw BadInput(bytes_.DisplayName() + ": record " + std::to_string(record_) + " at byte " +
-                                         std::to_string(offset_) + ": " + reason);
+                                         std::to_string(offset_) + ": " + reason,
+                       {bytes_.DisplayName(), 0, record_, offset_}, reason);
     }
 
     // Whether `size` bytes from begin_ are in the buffer, reading more as

@@ -20,20 +20,17 @@ std::string NameForMessages(const std::string &name) { return SourceDisplayName(
 
 bgp::AnnouncementPool &RequireOrigins(const std::string &name, bgp::AnnouncementPool *tables) {
     if (tables == nullptr || tables->ChosenOrigins().empty()) {
-        throw IncompleteRequest(NameForMessages(name) + " holds a BGP routing table; choose the origin ASes with --origin-as");
+        throw IncompleteRequest(NameForMessages(name) + " holds a BGP routing table; choose the origin ASes with --origin-as",
+                                NameForMessages(name), "--origin-as");
     }
     return *tables;
 }
 
 // Opened, with the first bytes of its data at hand to tell the format by.
 std::unique_ptr<io::ByteSource> Open(const std::string &name, BuildProgress *progress, std::string_view &head) {
-    try {
-        auto bytes = std::make_unique<io::ByteSource>(name, progress);
-        head = bytes->Peek(16);
-        return bytes;
-    } catch (const io::ReadError &problem) {
-        throw BadInput(problem.what());
-    }
+    auto bytes = std::make_unique<io::ByteSource>(name, progress);
+    head = bytes->Peek(16);
+    return bytes;
 }
 
 } // namespace
@@ -63,7 +60,8 @@ SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &sele
                 if (LooksLikeRirLine(entry)) {
                     if (selection.countries.empty()) {
                         throw IncompleteRequest(NameForMessages(name) +
-                                              " holds RIR statistics; choose the countries with --country");
+                                                    " holds RIR statistics; choose the countries with --country",
+                                                NameForMessages(name), "--country");
                     }
                     rir.emplace(selection, set);
                 } else if (bgp::LooksLikePfx2asLine(entry) || bgp::LooksLikePrefixAsnLine(entry)) {
@@ -97,7 +95,9 @@ SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &sele
         summary.table->prefixes = tables->EndSource();
     }
     if (rir) {
-        if (const auto problem = rir->CountProblem()) throw BadInput(source.DisplayName() + ": " + *problem);
+        if (const auto problem = rir->CountProblem()) {
+            throw BadInput(source.DisplayName() + ": " + *problem, {source.DisplayName(), 0, 0, 0}, *problem);
+        }
         summary.rir = true;
         summary.header = rir->Header();
         summary.recordsTaken = rir->RecordsTaken();

@@ -2,9 +2,12 @@
 
 #include "prefixes/RirStatistics.h"
 
+#include "io/ByteSource.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -99,6 +102,24 @@ void DescribeText(std::string_view start, bool whole, SourceDescription &descrip
     }
 }
 
+// The kind of data whose first bytes are `start` (`whole` when that is all
+// of it): binary MRT, or text.
+void DescribeBytes(std::string_view start, bool whole, SourceDescription &description) {
+    const auto *raw = reinterpret_cast<const unsigned char *>(start.data());
+    if (start.size() >= kMrtHeaderSize) {
+        const auto type = static_cast<std::uint16_t>(BigEndian(raw + 4, 2));
+        const std::uint32_t length = BigEndian(raw + 8, 4);
+        const bool table = type == kTableDump || type == kTableDumpV2;
+        const bool updates = type == kBgp4mp || type == kBgp4mpEt;
+        if ((table || updates) && length <= kLargestPlausibleRecord) {
+            description.kind = table ? SourceKind::MrtTable : SourceKind::MrtUpdates;
+            description.mrtTime = BigEndian(raw, 4);
+            return;
+        }
+    }
+    DescribeText(start, whole, description);
+}
+
 } // namespace
 
 SourceDescription DescribeSource(const std::string &path) {
@@ -123,6 +144,8 @@ SourceDescription DescribeSource(const std::string &path) {
         got += static_cast<std::size_t>(n);
     }
     const bool whole = got < bytes.size();
+    struct stat status {};
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
     ::close(fd);
     if (readError != 0) {
         description.error = std::strerror(readError);
@@ -132,29 +155,29 @@ SourceDescription DescribeSource(const std::string &path) {
     description.readable = true;
 
     const auto *raw = reinterpret_cast<const unsigned char *>(bytes.data());
-    if (got >= 2 && raw[0] == 0x1f && raw[1] == 0x8b) {
-        description.kind = SourceKind::Compressed;
-        description.compression = "gzip";
+    const char *compression = got >= 2 && raw[0] == 0x1f && raw[1] == 0x8b           ? "gzip"
+                              : got >= 3 && bytes.compare(0, 3, "BZh") == 0 ? "bzip2"
+                                                                            : nullptr;
+    if (compression == nullptr) {
+        DescribeBytes(bytes, whole, description);
         return description;
     }
-    if (got >= 3 && bytes.compare(0, 3, "BZh") == 0) {
-        description.kind = SourceKind::Compressed;
-        description.compression = "bzip2";
-        return description;
+    description.kind = SourceKind::Compressed;
+    description.compression = compression;
+    // What the file holds is what the reader will see: its first bytes once
+    // decompressed. A pipe would be used up by looking, so it is not.
+    if (!regular) return description;
+    try {
+        io::ByteSource inner(path);
+        const std::string_view start = inner.Peek(kLookedAt);
+        description.kind = SourceKind::Empty;
+        DescribeBytes(start, start.size() < kLookedAt, description);
+    } catch (const io::ReadError &error) {
+        description.readable = false;
+        description.error = error.Reason();
     }
-    if (got >= kMrtHeaderSize) {
-        const auto type = static_cast<std::uint16_t>(BigEndian(raw + 4, 2));
-        const std::uint32_t length = BigEndian(raw + 8, 4);
-        const bool table = type == kTableDump || type == kTableDumpV2;
-        const bool updates = type == kBgp4mp || type == kBgp4mpEt;
-        if ((table || updates) && length <= kLargestPlausibleRecord) {
-            description.kind = table ? SourceKind::MrtTable : SourceKind::MrtUpdates;
-            description.mrtTime = BigEndian(raw, 4);
-            return description;
-        }
-    }
-    DescribeText(bytes, whole, description);
     return description;
 }
+
 
 } // namespace quendrel::prefixes

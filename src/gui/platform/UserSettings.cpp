@@ -42,6 +42,12 @@ QStringList PathList(const QSettings &settings, const QString &key) {
     return {};
 }
 
+// An empty list is kept as an empty text: QSettings writes an empty list
+// as "@Invalid()", which reads to an admin as a damaged file.
+QVariant PathListValue(const QStringList &paths) {
+    return paths.isEmpty() ? QVariant(QString()) : QVariant(paths);
+}
+
 } // namespace
 
 bool ReadV7Syntax() {
@@ -95,8 +101,8 @@ RouteListChoices ReadRouteListChoices() {
 bool WriteRouteListChoices(const RouteListChoices &choices) {
     QSettings settings = OpenSettings();
     settings.beginGroup(kRouteListGroup);
-    settings.setValue(QStringLiteral("sources"), choices.sources);
-    settings.setValue(QStringLiteral("excludes"), choices.excludes);
+    settings.setValue(QStringLiteral("sources"), PathListValue(choices.sources));
+    settings.setValue(QStringLiteral("excludes"), PathListValue(choices.excludes));
     settings.setValue(QStringLiteral("since"), choices.since);
     settings.setValue(QStringLiteral("countries"), choices.countries);
     settings.setValue(QStringLiteral("originAs"), choices.originAs);
