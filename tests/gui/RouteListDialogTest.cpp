@@ -412,6 +412,17 @@ void RouteListDialogTest::refusalIsReportedAndKeepsTheTarget_data() {
         << missing
         << QStringLiteral("无法读取数据文件 “%1”: No such file or directory").arg(missing.sources[0]) << true;
 
+    RouteListChoices badRecord;
+    badRecord.sources = {Lay(QStringLiteral("rib.mrt"), QByteArray("\0\0\0\0\0\x0d\0\x02\0\0\0\x04\0\0\0\0", 16))};
+    badRecord.originAs = QStringLiteral("4134");
+    badRecord.gateway = QStringLiteral("pppoe-out1");
+    QTest::newRow("a record of a BGP table, named with its file, record and byte")
+        << badRecord
+        << QStringLiteral("数据文件 “%1” 第 1 条记录 (自第 0 字节起) 不能使用: a RIB record comes before any peer "
+                          "table (PEER_INDEX_TABLE)")
+               .arg(badRecord.sources[0])
+        << true;
+
     RouteListChoices nothing;
     nothing.sources = {Lay(QStringLiteral("v4-only.txt"), "10.0.0.0/8\n")};
     nothing.family = QStringLiteral("ipv6");
