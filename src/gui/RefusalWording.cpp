@@ -2,6 +2,7 @@
 
 #include "io/ByteSource.h"
 #include "prefixes/RouteListBuild.h"
+#include "routeros/V7InputChecks.h"
 #include "text/Refusals.h"
 
 #include <string_view>
@@ -59,6 +60,42 @@ std::string ShareOf(unsigned long long part, unsigned long long whole) {
 }
 
 } // namespace
+
+std::string FieldReasonInWindowWords(const FieldRefused &refusal) {
+    const auto *rule = dynamic_cast<const v7::V7FieldRefused *>(&refusal);
+    if (rule == nullptr) return refusal.Reason();
+    const std::string text = Quoted(rule->RejectedText());
+    using v7::FieldRule;
+    switch (rule->Rule()) {
+    case FieldRule::Byte:
+        return text + " 不是 0 到 255 的整数";
+    case FieldRule::HostPrefix:
+        return text + " 不是用点连接的三个 0 到 255 的数, 如 192.168.0 (循环会加上主机号)";
+    case FieldRule::Ipv4Address:
+        return text + " 不是 IPv4 地址 (用点连接的四个 0 到 255 的数)";
+    case FieldRule::Port:
+        return text + " 不是 1 到 65535 的端口, 也不是端口范围 (如 8000-8080)";
+    case FieldRule::PortRangeOrder:
+        return text + " 是起始端口大于结束端口的端口范围";
+    case FieldRule::Protocol:
+        return text + " 既不是 RouterOS 认识的协议名 (如 tcp 或 udp, 小写), 也不是 0 到 255 的协议号";
+    case FieldRule::ProtocolWithoutPorts:
+        return text + " 是没有端口的协议; 端口映射需要 tcp、udp、udp-lite、sctp 或 dccp (协议号 6、17、136、132、33)";
+    case FieldRule::NegativeFigure:
+        return text + " 是负数; 请填写每秒千字节数, 0 表示不限速";
+    case FieldRule::PlainDecimal:
+        return text + " 不是普通的十进制数 (不能有正负号、空格、前导零或十六进制)";
+    case FieldRule::EmptyInterface:
+        return "网卡名为空, 不匹配任何网卡";
+    case FieldRule::MacAddress:
+        return text + " 不是 MAC 地址 (用冒号连接的六组十六进制数)";
+    case FieldRule::MulticastMac:
+        return text + " 是组播地址 (第一个字节为奇数); 网卡需要单播地址";
+    case FieldRule::StartAboveEnd:
+        return "起始 " + text + " 大于结束 " + Quoted(rule->OtherText());
+    }
+    return refusal.Reason();
+}
 
 std::string RefusalInWindowWords(const std::exception &refusal) {
     if (const auto *shrink = dynamic_cast<const prefixes::ShrinkRefused *>(&refusal)) {

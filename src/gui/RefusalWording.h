@@ -10,4 +10,11 @@ namespace quendrel {
 
 std::string RefusalInWindowWords(const std::exception &refusal);
 
+class FieldRefused;
+
+// Why a field text was refused, in the window's words, to follow the field's
+// label; the core's own reason where the refusal does not say which rule the
+// text broke.
+std::string FieldReasonInWindowWords(const FieldRefused &refusal);
+
 } // namespace quendrel
