@@ -19,6 +19,8 @@ run_packages=(
   g++ cmake make pkgconf
   # the window, and a font that has every Chinese text of it
   qt6-base-dev libgl-dev fonts-wqy-microhei
+  # Qt's own dialogs and buttons in Chinese
+  qt6-translations-l10n
   # the command line's option parser
   libcli11-dev
   # gzip and bzip2 input (RIS and RouteViews tables come compressed)

@@ -24,7 +24,8 @@ const std::string kLineSyntaxHelp =
 
 const std::string kFigureHelp =
     " in kilobytes a second (the window's K); the router gets bits a second, this times 8000. "
-    "A 32-bit integer (decimal, or hexadecimal after $ or 0x); with v7 not negative, 0 for no limit";
+    "A 32-bit integer: with v7 (the default) plain decimal digits, not negative, 0 for no limit; with legacy "
+    "also hexadecimal after $ or 0x, as the window reads it";
 
 int PrintLine(const std::string &line) { return WriteStandardOutput(line + "\n") ? kExitSuccess : kExitFailure; }
 

@@ -2,13 +2,6 @@
 
 namespace quendrel {
 
-namespace {
-
-constexpr const char *kExportSucceededText = "生成成功!生成于目录下的 cnc.rsc";
-constexpr const char *kExportFailedText = "生成失败";
-
-} // namespace
-
 std::string WriteFailureText(const std::string &path, const std::string &reason) {
     return std::string(kExportFailedText) + "!无法写入 " + path + "\n" + reason;
 }

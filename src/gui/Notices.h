@@ -9,6 +9,8 @@
 namespace quendrel {
 
 inline constexpr const char *kNoticeCaption = "系统提示";
+inline constexpr const char *kExportSucceededText = "生成成功!生成于目录下的 cnc.rsc";
+inline constexpr const char *kExportFailedText = "生成失败";
 // Followed by the full path of the file, when it could not go beside the program.
 inline constexpr const char *kExportSucceededElsewhereText = "生成成功!程序目录无法写入, 已生成于 ";
 

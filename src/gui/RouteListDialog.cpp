@@ -1,6 +1,8 @@
 #include "RouteListDialog.h"
 
 #include "Notices.h"
+#include "RefusalWording.h"
+#include "RouteListOutputName.h"
 #include "RouteListRequestFromChoices.h"
 #include "platform/ApplicationSetup.h"
 #include "platform/ErrorReport.h"
@@ -9,13 +11,14 @@
 #include "platform/SkinData.h"
 
 #include "io/ExecutablePath.h"
-#include "routes/RouteExport.h"
 #include "prefixes/SourceDescription.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -25,9 +28,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTimeZone>
 #include <QVBoxLayout>
 
@@ -68,40 +73,58 @@ QLineEdit *AddEdit(const char *name) {
     return edit;
 }
 
-// A file's kind and its date or serial, as its row in a list shows them.
-QString DescriptionText(const QString &path) {
+// A file's kind and its date or serial, as its row in a list shows them, and
+// whether the row must stand out: a file the build will refuse.
+struct RowDescription {
+    QString text;
+    bool flagged = false;
+};
+
+RowDescription DescriptionText(const QString &path) {
     const auto description = prefixes::DescribeSource(QFile::encodeName(path).toStdString());
-    if (!description.readable) return QStringLiteral("错误: ") + FromUtf8(description.error);
+    if (!description.readable) return {QStringLiteral("错误: ") + FromUtf8(description.error), true};
     const auto utc = [&] {
         return QDateTime::fromSecsSinceEpoch(description.mrtTime, QTimeZone::utc())
             .toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"));
     };
+    // What a compressed file holds is told as for the file itself.
+    const QString packed = description.compression.empty()
+                               ? QString()
+                               : FromUtf8(description.compression) + QStringLiteral(" 压缩的 ");
     using prefixes::SourceKind;
     switch (description.kind) {
     case SourceKind::RirStatistics: {
-        QString text = QStringLiteral("RIR 统计");
+        QString text = packed + QStringLiteral("RIR 统计");
         if (!description.registry.empty()) text += u' ' + FromUtf8(description.registry);
         if (!description.serial.empty()) text += QStringLiteral(", 序列号 ") + FromUtf8(description.serial);
-        return text;
+        return {text};
     }
     case SourceKind::PlainList:
-        return QStringLiteral("地址列表");
+        return {packed + QStringLiteral("前缀列表")};
     case SourceKind::MrtTable:
-        return QStringLiteral("MRT 路由表, ") + utc();
+        return {packed + QStringLiteral("MRT 路由表, ") + utc()};
     case SourceKind::MrtUpdates:
-        return QStringLiteral("MRT 更新报文, 不是路由表, ") + utc();
+        return {packed + QStringLiteral("BGP 更新报文 (MRT), ") + utc() + QStringLiteral(": 不是路由表, 不能使用"),
+                true};
     case SourceKind::Pfx2AsTable:
-        return QStringLiteral("pfx2as 表");
+        return {packed + QStringLiteral("pfx2as 表")};
     case SourceKind::PrefixAsTable:
-        return QStringLiteral("前缀-AS 表");
+        return {packed + QStringLiteral("前缀-AS 表")};
     case SourceKind::Compressed:
-        return FromUtf8(description.compression) + QStringLiteral(" 压缩文件");
+        return {packed.trimmed() + QStringLiteral("文件, 不是普通文件, 未查看其内容")};
     case SourceKind::Unrecognised:
-        return QStringLiteral("无法识别的文件");
+        return {packed + QStringLiteral("无法识别的文件"), true};
     case SourceKind::Empty:
         break;
     }
-    return QStringLiteral("无数据");
+    return {packed + QStringLiteral("无数据")};
+}
+
+// The same file, however its path was written.
+QString SameFileKey(const QString &path) {
+    const QFileInfo file(path);
+    const QString canonical = file.canonicalFilePath();
+    return canonical.isEmpty() ? file.absoluteFilePath() : canonical;
 }
 
 QStringList RowPaths(const QListWidget *list) {
@@ -283,13 +306,18 @@ QWidget *RouteListDialog::CreateOutputPage() {
     list_ = AddEdit("list");
     comment_ = AddEdit("comment");
     output_ = AddEdit("output");
-    output_->setPlaceholderText(QStringLiteral("程序目录下的 cnc.rsc"));
     auto *saveAs = AddButton("saveAs", QStringLiteral("另存为…"));
-    grid->addWidget(new QLabel(QStringLiteral("网关")), 1, 0);
+    gatewayLabel_ = Named(new QLabel(QStringLiteral("网关")), "gatewayLabel");
+    routingTableLabel_ = Named(new QLabel(QStringLiteral("路由表")), "routingTableLabel");
+    listLabel_ = Named(new QLabel(QStringLiteral("列表名")), "listLabel");
+    gatewayLabel_->setBuddy(gateway_);
+    routingTableLabel_->setBuddy(routingTable_);
+    listLabel_->setBuddy(list_);
+    grid->addWidget(gatewayLabel_, 1, 0);
     grid->addWidget(gateway_, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("路由表")), 1, 2);
+    grid->addWidget(routingTableLabel_, 1, 2);
     grid->addWidget(routingTable_, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("列表名")), 2, 0);
+    grid->addWidget(listLabel_, 2, 0);
     grid->addWidget(list_, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("标记")), 2, 2);
     grid->addWidget(comment_, 2, 3);
@@ -300,6 +328,9 @@ QWidget *RouteListDialog::CreateOutputPage() {
     grid->addLayout(outputRow, 3, 1, 1, 3);
 
     connect(formRoute_, &QRadioButton::toggled, this, [this] { ShowFormFields(); });
+    for (QLineEdit *naming : {gateway_, routingTable_, list_}) {
+        connect(naming, &QLineEdit::textChanged, this, [this] { ShowOutputPlaceholder(); });
+    }
     connect(saveAs, &QPushButton::clicked, this, [this] { ChooseOutput(); });
     choiceControls_ << formRoute_ << formAddressList_ << gateway_ << routingTable_ << list_ << comment_ << output_
                     << saveAs;
@@ -363,26 +394,57 @@ void RouteListDialog::SaveChoices() {
 }
 
 void RouteListDialog::AddFiles(QListWidget *list, const QString &caption) {
-    const QStringList paths = QFileDialog::getOpenFileNames(this, caption);
-    for (const QString &path : paths) AddFileRow(list, path);
+    AddChosenFiles(list, QFileDialog::getOpenFileNames(this, caption));
+}
+
+void RouteListDialog::AddChosenFiles(QListWidget *list, const QStringList &paths) {
+    QStringList added;
+    for (const QString &path : RowPaths(sources_) + RowPaths(excludes_)) added << SameFileKey(path);
+    QStringList repeated;
+    for (const QString &path : paths) {
+        const QString key = SameFileKey(path);
+        if (added.contains(key)) {
+            repeated << path;
+            continue;
+        }
+        added << key;
+        AddFileRow(list, path);
+    }
+    if (repeated.isEmpty()) return;
+    platform::ShowMessage(this, QStringLiteral("以下文件已经在数据文件或排除文件中, 没有再次添加:\n") + repeated.join(u'\n'),
+                          QString::fromUtf8(kNoticeCaption));
 }
 
 void RouteListDialog::AddFileRow(QListWidget *list, const QString &path) {
-    auto *row = new QListWidgetItem(QFileInfo(path).fileName() + QStringLiteral("  —  ") + DescriptionText(path), list);
+    const RowDescription description = DescriptionText(path);
+    auto *row = new QListWidgetItem(QFileInfo(path).fileName() + QStringLiteral("  —  ") + description.text, list);
     row->setData(Qt::UserRole, path);
     row->setToolTip(path);
+    if (description.flagged) {
+        row->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+        row->setForeground(QColor(0x80, 0, 0));
+        row->setToolTip(path + u'\n' + description.text);
+    }
+}
+
+QString RouteListDialog::OutputPath() const {
+    if (!output_->text().isEmpty()) return output_->text();
+    const auto directory = ExecutableDirectory();
+    const QString folder = directory ? QFile::decodeName(QByteArray::fromStdString(*directory))
+                                     : QFile::decodeName(QByteArray::fromStdString(platform::FallbackFolder()));
+    return QDir(folder).filePath(DefaultRouteListFileName(Choices()));
 }
 
 void RouteListDialog::ChooseSince() {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("上次数据"), since_->text(),
+    // Yesterday's block list lies beside yesterday's script.
+    const QString start = since_->text().isEmpty() ? QFileInfo(OutputPath()).absolutePath() : since_->text();
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("上次数据"), start,
                                                       QStringLiteral("地址块列表 (*.blocks);;所有文件 (*)"));
     if (!path.isEmpty()) since_->setText(path);
 }
 
 void RouteListDialog::ChooseOutput() {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"),
-                                                      output_->text().isEmpty() ? QStringLiteral("cnc.rsc")
-                                                                                : output_->text());
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), OutputPath());
     if (!path.isEmpty()) output_->setText(path);
 }
 
@@ -394,23 +456,34 @@ void RouteListDialog::ShowSinceNote() {
 
 void RouteListDialog::ShowFormFields() {
     const bool route = formRoute_->isChecked();
-    gateway_->setEnabled(route && !busy_);
-    routingTable_->setEnabled(route && !busy_);
+    for (QWidget *field : std::initializer_list<QWidget *>{gateway_, routingTable_, gatewayLabel_, routingTableLabel_}) {
+        field->setEnabled(route && !busy_);
+    }
     list_->setEnabled(!route && !busy_);
+    listLabel_->setEnabled(!route && !busy_);
+    ShowOutputPlaceholder();
+}
+
+void RouteListDialog::ShowOutputPlaceholder() {
+    output_->setPlaceholderText(QStringLiteral("程序目录下的 ") + DefaultRouteListFileName(Choices()));
 }
 
 RouteListDestination RouteListDialog::Destination() const {
     if (!output_->text().isEmpty()) return {QFile::encodeName(output_->text()).toStdString(), {}};
-    const std::string fallback = platform::FallbackFolder() + kRouteFileName;
+    const std::string name = QFile::encodeName(DefaultRouteListFileName(Choices())).toStdString();
+    const std::string fallback = platform::FallbackFolder() + name;
     const auto directory = ExecutableDirectory();
     if (!directory) return {fallback, {}};
-    return {*directory + kRouteFileName, fallback};
+    return {*directory + name, fallback};
 }
 
 void RouteListDialog::Build() {
     if (busy_) return;
     SaveChoices();
-    prefixes::RouteListRequest request = RouteListRequestFromChoices(Choices());
+    Start(RouteListRequestFromChoices(Choices()));
+}
+
+void RouteListDialog::Start(prefixes::RouteListRequest request) {
     buildProgress_ = std::make_shared<io::BuildProgress>();
     request.progress = buildProgress_.get();
     worker_ = std::thread([this, request = std::move(request), destination = Destination(),
@@ -445,7 +518,11 @@ void RouteListDialog::Finished(const RouteListOutcome &outcome) {
         platform::ShowMessage(owner, SuccessText(outcome), QString::fromUtf8(kNoticeCaption));
         break;
     case RouteListOutcome::Result::Refused:
-        platform::ShowErrorReport(owner, FromUtf8(outcome.message));
+        if (outcome.shrink && isVisible()) {
+            platform::RunHandler(this, [this, &outcome] { OfferShrinkWayForward(outcome); });
+        } else {
+            platform::ShowErrorReport(owner, FromUtf8(outcome.message));
+        }
         break;
     case RouteListOutcome::Result::WriteFailed:
         platform::ShowStopMessage(owner, FromUtf8(outcome.message), QString::fromUtf8(kNoticeCaption));
@@ -453,6 +530,33 @@ void RouteListDialog::Finished(const RouteListOutcome &outcome) {
     case RouteListOutcome::Result::Cancelled:
         break;
     }
+}
+
+// The guard keeps a feed that shrank by mistake off the router; a list that
+// really shrank needs a way through that is the user's choice, made for this
+// run alone: the saved choices keep the guard as it was.
+void RouteListDialog::OfferShrinkWayForward(const RouteListOutcome &outcome) {
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kNoticeCaption),
+                    FromUtf8(outcome.message) +
+                        QStringLiteral("。\n\n若数据确实缩小了, 可以仅此一次允许删除这些地址块, "
+                                       "或者改为生成完整脚本 (路由器上的列表整张重新载入)。"),
+                    QMessageBox::NoButton, this);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *allowOnce = box.addButton(QStringLiteral("仅此一次允许"), QMessageBox::AcceptRole);
+    allowOnce->setObjectName(QStringLiteral("allowOnce"));
+    QPushButton *buildFull = box.addButton(QStringLiteral("改为生成完整脚本"), QMessageBox::AcceptRole);
+    buildFull->setObjectName(QStringLiteral("buildFull"));
+    box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("keepRefusal"));
+    box.setDefaultButton(qobject_cast<QPushButton *>(box.buttons().last()));
+    box.exec();
+    if (box.clickedButton() != allowOnce && box.clickedButton() != buildFull) return;
+    prefixes::RouteListRequest request = RouteListRequestFromChoices(Choices());
+    if (box.clickedButton() == allowOnce) {
+        request.maxRemovedPercent = outcome.shrink->neededPercent;
+    } else {
+        request.since.clear();
+    }
+    Start(std::move(request));
 }
 
 void RouteListDialog::ShowProgress() {

@@ -45,13 +45,18 @@ private:
     platform::RouteListChoices Choices() const;
     void SaveChoices();
     void AddFiles(QListWidget *list, const QString &caption);
+    void AddChosenFiles(QListWidget *list, const QStringList &paths);
     void AddFileRow(QListWidget *list, const QString &path);
+    QString OutputPath() const;
+    void ShowOutputPlaceholder();
+    void OfferShrinkWayForward(const RouteListOutcome &outcome);
     void ChooseSince();
     void ChooseOutput();
     void ShowSinceNote();
     void ShowFormFields();
 
     void Build();
+    void Start(prefixes::RouteListRequest request);
     void Cancel();
     void Finished(const RouteListOutcome &outcome);
     void ShowProgress();
@@ -72,6 +77,9 @@ private:
     QRadioButton *formRoute_ = nullptr;
     QRadioButton *formAddressList_ = nullptr;
     QLineEdit *gateway_ = nullptr;
+    QLabel *gatewayLabel_ = nullptr;
+    QLabel *routingTableLabel_ = nullptr;
+    QLabel *listLabel_ = nullptr;
     QLineEdit *routingTable_ = nullptr;
     QLineEdit *list_ = nullptr;
     QLineEdit *comment_ = nullptr;

@@ -1,6 +1,7 @@
 #include "RouteListJob.h"
 
 #include "Notices.h"
+#include "RefusalWording.h"
 
 #include "io/FallbackWrite.h"
 #include "io/InputLines.h"
@@ -43,8 +44,8 @@ bool WriteBlocksBeside(const std::string &script, const prefixes::PreparedRouteL
     if (written.ok) return true;
     outcome.result = RouteListOutcome::Result::WriteFailed;
     outcome.message = WriteFailureText(path, written.reason) +
-                      "\nthe script was written, but not its block list: do not import it, or the next delta "
-                      "starts from the wrong blocks";
+                      "\n脚本已写入, 但它的地址块列表没有写入: 请不要导入这个脚本, 否则下一次增量脚本会从错误的"
+                      "地址块算起";
     return false;
 }
 
@@ -57,9 +58,8 @@ RouteListOutcome RunRouteListJob(const prefixes::RouteListRequest &request,
         for (const std::string *script : {&destination.path, &destination.fallback}) {
             if (!script->empty() && !request.since.empty() && request.since == *script + kBlockListSuffix) {
                 outcome.result = RouteListOutcome::Result::Refused;
-                outcome.message = "'" + request.since + "' is where this run saves its block list, and the router "
-                                  "holds those blocks until it imports the script; give the script another "
-                                  "output file";
+                outcome.message = "上次数据 “" + request.since + "” 正是这次要保存地址块列表的文件, 而路由器在导入"
+                                  "脚本之前一直保有其中的地址块; 请给脚本另选一个输出文件";
                 return outcome;
             }
         }
@@ -87,10 +87,14 @@ RouteListOutcome RunRouteListJob(const prefixes::RouteListRequest &request,
         outcome.result = RouteListOutcome::Result::Cancelled;
     } catch (const std::exception &error) {
         outcome.result = RouteListOutcome::Result::Refused;
-        outcome.message = error.what();
+        outcome.message = RefusalInWindowWords(error);
+        if (const auto *shrink = dynamic_cast<const prefixes::ShrinkRefused *>(&error)) {
+            outcome.shrink = ShrinkFigures{shrink->removed, shrink->held, shrink->allowedPercent,
+                                           shrink->NeededPercent()};
+        }
     } catch (...) {
         outcome.result = RouteListOutcome::Result::Refused;
-        outcome.message = "Unexpected error of unknown kind";
+        outcome.message = "意外错误, 无法得知其类型";
     }
     return outcome;
 }

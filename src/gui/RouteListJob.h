@@ -3,6 +3,8 @@
 #include "prefixes/RouteListBuild.h"
 #include "prefixes/RouteListSummary.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 namespace quendrel {
@@ -18,10 +20,20 @@ struct RouteListDestination {
     std::string fallback;
 };
 
+// A delta the shrink guard refused, in figures, for the dialog to offer the
+// ways forward: the guard raised for this run only, or the full script.
+struct ShrinkFigures {
+    std::size_t removed = 0;
+    std::size_t held = 0;
+    unsigned allowedPercent = 0;
+    unsigned neededPercent = 0; // the least limit that lets this very delta through
+};
+
 struct RouteListOutcome {
     enum class Result { Written, Cancelled, Refused, WriteFailed };
     Result result = Result::Cancelled;
-    std::string message;     // Refused: the core's own; WriteFailed: the notice, each path tried with its reason
+    std::string message;     // Refused and WriteFailed: the notice in the window's words
+    std::optional<ShrinkFigures> shrink; // Refused by the shrink guard
     std::string writtenPath; // Written: the script; its block list is beside it
     bool elsewhere = false;  // Written to the fallback
     prefixes::RouteListSummary summary;

@@ -36,7 +36,7 @@ std::vector<std::string> CountryCodes(const QString &text) {
     std::vector<std::string> codes;
     for (const QString &word : Words(text)) {
         if (!twoLetters.match(word).hasMatch()) {
-            Refuse(QStringLiteral("国家"), "'" + word.toStdString() + "' is not a two-letter country code such as CN");
+            Refuse(QStringLiteral("国家"), "“" + word.toStdString() + "” 不是两个字母的国家代码 (如 CN)");
         }
         codes.push_back(word.toUpper().toStdString());
     }
@@ -51,7 +51,7 @@ std::vector<std::uint32_t> OriginAses(const QString &text) {
         bool ok = !digits.isEmpty() && !digits.startsWith(u'+') && !digits.startsWith(u'-');
         const qulonglong number = ok ? digits.toULongLong(&ok) : 0;
         if (!ok || number > 0xFFFFFFFFULL) {
-            Refuse(QStringLiteral("源 AS"), "'" + word.toStdString() + "' is not an AS number");
+            Refuse(QStringLiteral("源 AS"), "“" + word.toStdString() + "” 不是 AS 号 (0 到 4294967295)");
         }
         ases.push_back(static_cast<std::uint32_t>(number));
     }
@@ -62,7 +62,7 @@ std::vector<std::uint32_t> OriginAses(const QString &text) {
 
 prefixes::RouteListRequest RouteListRequestFromChoices(const platform::RouteListChoices &choices) {
     prefixes::RouteListRequest request;
-    if (choices.sources.isEmpty()) Refuse(QStringLiteral("数据文件"), "no data file was added");
+    if (choices.sources.isEmpty()) Refuse(QStringLiteral("数据文件"), "还没有添加数据文件");
     request.from = Paths(choices.sources);
     request.excludes = Paths(choices.excludes);
     request.since = QFile::encodeName(choices.since).toStdString();
@@ -74,21 +74,21 @@ prefixes::RouteListRequest RouteListRequestFromChoices(const platform::RouteList
     if (target.form == ListForm::Route) {
         target.gateway = choices.gateway.toStdString();
         target.routingTable = choices.routingTable.toStdString();
-        if (target.gateway.empty()) Refuse(QStringLiteral("网关"), "a route needs a gateway");
+        if (target.gateway.empty()) Refuse(QStringLiteral("网关"), "路由需要网关");
         if (auto problem = prefixes::RouteGatewayProblem(target.gateway, target.families)) {
-            Refuse(QStringLiteral("网关"), *problem);
+            Refuse(QStringLiteral("网关"), "“" + target.gateway + "” 不能用作这些路由的网关 (" + *problem + ")");
         }
     } else {
         target.list = choices.list.toStdString();
-        if (target.list.empty()) Refuse(QStringLiteral("列表名"), "the list name is empty");
+        if (target.list.empty()) Refuse(QStringLiteral("列表名"), "列表名为空");
     }
     // An empty tag would make the script remove every entry without a
     // comment: the admin's own.
-    if (target.tag.empty()) Refuse(QStringLiteral("标记"), "the comment tag is empty");
+    if (target.tag.empty()) Refuse(QStringLiteral("标记"), "标记为空");
 
     request.selection.countries = CountryCodes(choices.countries);
     for (const QString &status : Words(choices.status)) request.selection.statuses.push_back(status.toStdString());
-    if (request.selection.statuses.empty()) Refuse(QStringLiteral("状态"), "no record status is chosen");
+    if (request.selection.statuses.empty()) Refuse(QStringLiteral("状态"), "没有选择任何记录状态");
     request.selection.families = target.families;
     request.originAs = OriginAses(choices.originAs);
     return request;

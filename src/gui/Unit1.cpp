@@ -11,6 +11,7 @@
 #include "platform/UserSettings.h"
 
 #include "Notices.h"
+#include "RefusalWording.h"
 
 #include "ProjectInfo.h"
 #include "routeros/FieldTexts.h"
@@ -301,7 +302,8 @@ std::string TForm1::BuildLine(const std::function<std::string()> &build) const {
     try {
         return build();
     } catch (const FieldRefused &refusal) {
-        throw std::runtime_error((FieldLabel(refusal.Field()) + QStringLiteral(": ")).toStdString() + refusal.Reason());
+        throw std::runtime_error((FieldLabel(refusal.Field()) + QStringLiteral(": ")).toStdString() +
+                                 FieldReasonInWindowWords(refusal));
     }
 }
 

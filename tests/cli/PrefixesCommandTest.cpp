@@ -93,6 +93,15 @@ TEST_F(PrefixesCommandTest, RouteScriptGoesToTheOutputFileWithCrLf) {
     EXPECT_EQ(Entries(dir_), (std::set<std::string>{"cn.rsc", "list.txt"}));
 }
 
+// One host is one block of one address, in the singular.
+TEST_F(PrefixesCommandTest, HeaderCountsOneAddressInTheSingular) {
+    const std::string output = (dir_ / "one.rsc").string();
+    const auto run = RunCli({"prefixes", "--from", Write("one.txt", "192.0.2.7\n"), "--as", "address-list", "--list",
+                             "one", "-o", output});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(ReadFile(output).find("\r\n# ipv4: 1 block, 1 address\r\n"), std::string::npos) << ReadFile(output);
+}
+
 // "-o -" is standard output, as for routes, and makes no file named "-".
 TEST_F(PrefixesCommandTest, DashOutputIsStandardOutput) {
     const std::string list = Write("list.txt", "192.0.2.0/25\n192.0.2.128/25\n");

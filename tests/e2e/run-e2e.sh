@@ -336,7 +336,8 @@ click Button1
 read_box quendrel
 expect_equal "the error report's caption is the application title" "quendrel" "$box_caption"
 expect_equal "the error report's text" "'abc' is not a valid integer value." "$box_text"
-expect_equal "the error report has one OK button" "OK" "$box_buttons"
+# Qt's own words come from Qt's Chinese translations.
+expect_equal "the error report has one OK button, in Chinese" "确定" "$box_buttons"
 copy_output
 expect_equal "the output pane is empty after the error" "" "$copied_output"
 
@@ -422,7 +423,8 @@ stop_program
 
 echo "== the route list dialog, from the menu with the keyboard"
 # Choices prepared in the settings file, as an admin would for a user; the
-# output is left empty, so the list goes to cnc.rsc beside the program.
+# output is left empty, so the list goes to a file named after it beside the
+# program, never over the stored script's cnc.rsc.
 readonly statistics="$(cd "$(dirname "$0")/../prefixes/fixtures" && pwd)/delegated-test-20261211.txt"
 printf '1.0.8.0/22\n' >"$work/exclude.txt"
 cat >>"$settings" <<EOF_SETTINGS
@@ -444,6 +446,7 @@ EOF_SETTINGS
 dialog_open() { xdotool search --onlyvisible --name '^当前路由表$' >/dev/null 2>&1; }
 without_comments() { grep -v '^#' "$1"; }
 mkdir "$work/routelist"
+cp "$stored_script" "$work/routelist/cnc.rsc"
 start_program "$work/routelist"
 click Memo1 3
 wait_until 30 popup_open || give_up "the output pane's menu did not open"
@@ -453,11 +456,13 @@ xdotool key Down Down Down Down Down Return
 wait_until 30 dialog_open || give_up "the route list dialog did not open"
 xdotool key Return
 read_box "系统提示"
-expect_equal "the route list's notice names the file" "生成成功!已生成于 $work/routelist/cnc.rsc" \
+readonly routelist="$work/routelist/routes-cn-pppoe-out1.rsc"
+expect_equal "the route list's notice names the file" "生成成功!已生成于 $routelist" \
   "$(head -n 1 <<<"$box_text")"
 expect "the notice gives the IPv4 and IPv6 blocks" grep -q '^IPv6: [0-9]* 个地址块' <<<"$box_text"
-expect "cnc.rsc is what quendrel-cli prefixes writes for the same choices, comments aside" \
-  cmp <(without_comments "$work/routelist/cnc.rsc") <(without_comments "$work/routelist-expected.rsc")
+expect "the list is what quendrel-cli prefixes writes for the same choices, comments aside" \
+  cmp <(without_comments "$routelist") <(without_comments "$work/routelist-expected.rsc")
+expect "the stored script's cnc.rsc beside the program is untouched" cmp "$work/routelist/cnc.rsc" "$stored_script"
 stop_program
 
 echo "$((checks - failures)) passed, $failures failed"

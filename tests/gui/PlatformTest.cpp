@@ -194,7 +194,8 @@ void PlatformTest::ctrlCCopiesTheWholeBox() {
     QVERIFY(boxSeen);
     QCOMPARE(copied, QStringLiteral("---------------------------\n系统提示\n"
                                     "---------------------------\n生成失败!无法写入 /x/cnc.rsc\nFile too large\n"
-                                    "---------------------------\nOK\n"
+                                    // Qt's own button in Qt's Chinese, as on the platform the program comes from.
+                                    "---------------------------\n确定\n"
                                     "---------------------------\n"));
 }
 

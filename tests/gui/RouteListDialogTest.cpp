@@ -2,6 +2,7 @@
 // command line's for the same choices, cancelling and closing that leave the
 // target alone, refusals in the error report, and choices kept between runs.
 
+#include "Compressed.h"
 #include "FormFixture.h"
 #include "MessageBoxProbe.h"
 
@@ -17,6 +18,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -25,6 +27,9 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QPointer>
+#include <QAbstractButton>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -94,6 +99,64 @@ QStringList CliArguments(const RouteListChoices &c, const QString &output) {
     return arguments;
 }
 
+// Answers the next file dialog: notes the folder it opened in, then picks
+// `path`, or cancels when `path` is empty.
+class FileDialogAnswer {
+public:
+    explicit FileDialogAnswer(QString path) : path_(std::move(path)) {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            timer_.stop();
+            folder_ = dialog->directory().absolutePath();
+            if (path_.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(path_);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        timer_.start();
+    }
+    const QString &Folder() const { return folder_; }
+
+private:
+    QString path_;
+    QString folder_;
+    QTimer timer_;
+};
+
+// Answers every message box while it lives: presses the button named
+// `buttonName` where the box has one, else OK, and notes each box's text.
+class MessageBoxAnswers {
+public:
+    explicit MessageBoxAnswers(QString buttonName) : buttonName_(std::move(buttonName)) {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box == answered_) return;
+            answered_ = box;
+            texts_ << box->text();
+            if (auto *button = box->findChild<QAbstractButton *>(buttonName_)) {
+                button->click();
+            } else if (box->button(QMessageBox::Ok) != nullptr) {
+                box->button(QMessageBox::Ok)->click();
+            } else {
+                box->done(0);
+            }
+        });
+        timer_.start();
+    }
+    const QStringList &Texts() const { return texts_; }
+
+private:
+    QString buttonName_;
+    QPointer<QMessageBox> answered_;
+    QStringList texts_;
+    QTimer timer_;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(RouteListChoices)
@@ -116,8 +179,14 @@ private slots:
     void cancellingOrClosingLeavesTheTarget();
     void refusalIsReportedAndKeepsTheTarget_data();
     void refusalIsReportedAndKeepsTheTarget();
+    void shrinkRefusalOffersAWayForward_data();
+    void shrinkRefusalOffersAWayForward();
+    void rowsTellWhatEachFileHolds();
+    void sameFileIsNotAddedTwiceAndPickersOpenBesideTheOutput();
+    void fieldsOfTheOtherFormAreDisabled();
     void choicesSurviveARestart();
     void damagedChoicesGiveTheirDefaults();
+    void emptyListsAreSavedAsEmpty();
 
 private:
     QString File(const QString &name) const { return files_.filePath(name); }
@@ -177,6 +246,7 @@ void RouteListDialogTest::choicesGiveTheCommandLinesFile_data() {
     QTest::addColumn<RouteListChoices>("choices");
     QTest::addColumn<QStringList>("notice"); // the lines after the one that names the file
     QTest::addColumn<bool>("table");
+    QTest::addColumn<QString>("defaultName"); // the file beside the program when no output is chosen
 
     RouteListChoices rir;
     rir.sources = {QStringLiteral(QUENDREL_FIXTURES "/delegated-test-20261211.txt")};
@@ -186,8 +256,9 @@ void RouteListDialogTest::choicesGiveTheCommandLinesFile_data() {
     rir.form = QStringLiteral("route");
     rir.gateway = QStringLiteral("pppoe-out1");
     rir.routingTable = QStringLiteral("cn");
-    rir.output = QString(); // cnc.rsc beside the program
-    QTest::newRow("RIR statistics to routes in a table, cnc.rsc beside the program") << rir << QStringList() << false;
+    rir.output = QString(); // a file of its own beside the program, never the stored script's cnc.rsc
+    QTest::newRow("RIR statistics to routes in a table, beside the program")
+        << rir << QStringList() << false << QStringLiteral("routes-cn-pppoe-out1.rsc");
 
     RouteListChoices table;
     table.sources = {Lay(QStringLiteral("pfx2as.txt"), "1.0.0.0\t24\t4134\n1.0.1.0\t24\t4809\n1.0.2.0\t24\t13335\n"
@@ -201,7 +272,7 @@ void RouteListDialogTest::choicesGiveTheCommandLinesFile_data() {
         << table
         << QStringList{QStringLiteral("IPv4: 1 个地址块, 512 个地址"),
                        QStringLiteral("IPv6: 1 个地址块, 79228162514264337593543950336 个地址")}
-        << true;
+        << true << QString();
 
     // The router holds eleven /24s, loaded by the command line's full
     // script; the new data adds 10.0.1.0/24, which joins 10.0.0.0/24 into a
@@ -220,19 +291,22 @@ void RouteListDialogTest::choicesGiveTheCommandLinesFile_data() {
     delta.since = File(QStringLiteral("loaded.rsc.blocks"));
     delta.output = File(QStringLiteral("delta.rsc"));
     QTest::newRow("a delta from the blocks the router holds")
-        << delta << QStringList{QStringLiteral("IPv4: 增加 1 个地址块, 删除 1 个地址块")} << false;
+        << delta << QStringList{QStringLiteral("IPv4: 增加 1 个地址块, 删除 1 个地址块")} << false << QString();
 }
 
 void RouteListDialogTest::choicesGiveTheCommandLinesFile() {
     QFETCH(RouteListChoices, choices);
     QFETCH(QStringList, notice);
     QFETCH(bool, table);
+    QFETCH(QString, defaultName);
     if (table && !CliReadsBgpTables()) QSKIP("quendrel-cli reads no BGP tables yet (no --origin-as)");
 
-    const QString target = choices.output.isEmpty()
-                               ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("cnc.rsc"))
-                               : choices.output;
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    const QString target = choices.output.isEmpty() ? programFolder.filePath(defaultName) : choices.output;
     QFile::remove(target);
+    // The stored route script's file, which a built list must never replace.
+    const QString storedScript = programFolder.filePath(QStringLiteral("cnc.rsc"));
+    WriteAll(storedScript, "the stored route script\r\n");
     QVERIFY(quendrel::platform::WriteRouteListChoices(choices));
     QDialog *dialog = OpenDialog();
     QVERIFY(dialog);
@@ -253,6 +327,8 @@ void RouteListDialogTest::choicesGiveTheCommandLinesFile() {
     QCOMPARE(WithoutComments(written), WithoutComments(ReadAll(expected)));
     // The next delta starts from the same blocks either way.
     QCOMPARE(ReadAll(target + QStringLiteral(".blocks")), ReadAll(expected + QStringLiteral(".blocks")));
+    QCOMPARE(ReadAll(storedScript), QByteArray("the stored route script\r\n"));
+    QVERIFY(!QFile::exists(storedScript + QStringLiteral(".blocks")));
     QFile::remove(target);
     QFile::remove(target + QStringLiteral(".blocks"));
 }
@@ -308,25 +384,53 @@ void RouteListDialogTest::cancellingOrClosingLeavesTheTarget() {
 
 void RouteListDialogTest::refusalIsReportedAndKeepsTheTarget_data() {
     QTest::addColumn<RouteListChoices>("choices");
-    QTest::addColumn<QString>("message"); // empty: the command line's own
+    QTest::addColumn<QString>("message"); // in the window's words
+    QTest::addColumn<bool>("cliRefuses"); // the command line refuses the same choices
 
     RouteListChoices badLine;
     badLine.sources = {Lay(QStringLiteral("host-bits.txt"), "10.0.0.0/24\n1.2.3.4/24\n")};
     badLine.form = QStringLiteral("address-list");
     badLine.list = QStringLiteral("cn");
-    QTest::newRow("a line of the data, named with its file and line") << badLine << QString();
+    QTest::newRow("a line of the data, named with its file and line")
+        << badLine
+        << QStringLiteral("数据文件 “%1” 第 2 行不能使用: '1.2.3.4/24' has host bits set").arg(badLine.sources[0])
+        << true;
 
     RouteListChoices noCountry;
     noCountry.sources = {QStringLiteral(QUENDREL_FIXTURES "/delegated-test-20261211.txt")};
     noCountry.countries = QString();
     noCountry.gateway = QStringLiteral("pppoe-out1");
-    QTest::newRow("statistics without a country") << noCountry << QString();
+    QTest::newRow("statistics without a country")
+        << noCountry
+        << QStringLiteral("数据文件 “%1” 是 RIR 统计数据, 请在“国家”中填写要选取的国家 (如 CN)").arg(noCountry.sources[0])
+        << true;
+
+    RouteListChoices missing;
+    missing.sources = {File(QStringLiteral("no-such-file.txt"))};
+    missing.gateway = QStringLiteral("pppoe-out1");
+    QTest::newRow("a data file that is gone")
+        << missing
+        << QStringLiteral("无法读取数据文件 “%1”: No such file or directory").arg(missing.sources[0]) << true;
+
+    RouteListChoices badRecord;
+    badRecord.sources = {Lay(QStringLiteral("rib.mrt"), QByteArray("\0\0\0\0\0\x0d\0\x02\0\0\0\x04\0\0\0\0", 16))};
+    badRecord.originAs = QStringLiteral("4134");
+    badRecord.gateway = QStringLiteral("pppoe-out1");
+    QTest::newRow("a record of a BGP table, named with its file, record and byte")
+        << badRecord
+        << QStringLiteral("数据文件 “%1” 第 1 条记录 (自第 0 字节起) 不能使用: a RIB record comes before any peer "
+                          "table (PEER_INDEX_TABLE)")
+               .arg(badRecord.sources[0])
+        << true;
 
     RouteListChoices nothing;
     nothing.sources = {Lay(QStringLiteral("v4-only.txt"), "10.0.0.0/8\n")};
     nothing.family = QStringLiteral("ipv6");
     nothing.gateway = QStringLiteral("pppoe-out1");
-    QTest::newRow("nothing matched") << nothing << QString();
+    QTest::newRow("nothing matched")
+        << nothing
+        << QStringLiteral("数据文件和选择没有选出任何地址块; 空的脚本导入后会删除路由器上这张列表的全部条目, 所以不生成")
+        << true;
 
     RouteListChoices ownBlocks;
     ownBlocks.sources = {Lay(QStringLiteral("plain.txt"), "10.0.0.0/24\n")};
@@ -334,25 +438,27 @@ void RouteListDialogTest::refusalIsReportedAndKeepsTheTarget_data() {
     ownBlocks.since = File(QStringLiteral("kept.rsc.blocks"));
     QTest::newRow("previous blocks where this run saves its own")
         << ownBlocks
-        << QStringLiteral("'%1' is where this run saves its block list, and the router holds those blocks until "
-                          "it imports the script; give the script another output file")
-               .arg(ownBlocks.since);
+        << QStringLiteral("上次数据 “%1” 正是这次要保存地址块列表的文件, 而路由器在导入脚本之前一直保有其中的地址块; "
+                          "请给脚本另选一个输出文件")
+               .arg(ownBlocks.since)
+        << false;
 
     RouteListChoices noGateway;
     noGateway.sources = badLine.sources;
-    QTest::newRow("a route without a gateway") << noGateway << QStringLiteral("网关: a route needs a gateway");
+    QTest::newRow("a route without a gateway") << noGateway << QStringLiteral("网关: 路由需要网关") << true;
 }
 
 void RouteListDialogTest::refusalIsReportedAndKeepsTheTarget() {
     QFETCH(RouteListChoices, choices);
     QFETCH(QString, message);
+    QFETCH(bool, cliRefuses);
     const QString target = File(QStringLiteral("kept.rsc"));
     WriteAll(target, "kept\r\n");
     choices.output = target;
-    if (message.isEmpty()) {
+    if (cliRefuses) {
         const CliRun cli = RunCli(CliArguments(choices, target));
         QVERIFY(cli.status != 0);
-        message = QString::fromUtf8(cli.err.split('\n').first()).remove(QStringLiteral("quendrel-cli: "));
+        QVERIFY2(!cli.err.contains("数据") && !cli.err.contains("网关"), "the command line stays English");
     }
 
     QVERIFY(quendrel::platform::WriteRouteListChoices(choices));
@@ -366,6 +472,134 @@ void RouteListDialogTest::refusalIsReportedAndKeepsTheTarget() {
     QVERIFY(dialog->isVisible());
 }
 
+void RouteListDialogTest::shrinkRefusalOffersAWayForward_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("notice"); // the notice's line for IPv4 once written; empty: nothing written
+    QTest::newRow("allowed this once: the delta") << QStringLiteral("allowOnce")
+                                                  << QStringLiteral("IPv4: 增加 0 个地址块, 删除 10 个地址块");
+    QTest::newRow("the full script instead") << QStringLiteral("buildFull")
+                                             << QStringLiteral("IPv4: 1 个地址块, 256 个地址");
+    QTest::newRow("cancelled: nothing written") << QStringLiteral("keepRefusal") << QString();
+}
+
+void RouteListDialogTest::shrinkRefusalOffersAWayForward() {
+    QFETCH(QString, button);
+    QFETCH(QString, notice);
+    // The router holds eleven /24s; the new data keeps one: ten of eleven
+    // blocks would go, past the guard's 10 %.
+    QByteArray held;
+    for (int third = 0; third <= 20; third += 2) held += QStringLiteral("10.0.%1.0/24\n").arg(third).toLatin1();
+    RouteListChoices loaded;
+    loaded.sources = {Lay(QStringLiteral("held.txt"), held)};
+    loaded.form = QStringLiteral("address-list");
+    loaded.list = QStringLiteral("cn");
+    const CliRun first = RunCli(CliArguments(loaded, File(QStringLiteral("held.rsc"))));
+    QVERIFY2(first.status == 0, first.err.constData());
+
+    RouteListChoices shrunk = loaded;
+    shrunk.sources = {Lay(QStringLiteral("shrunk.txt"), "10.0.0.0/24\n")};
+    shrunk.since = File(QStringLiteral("held.rsc.blocks"));
+    shrunk.output = File(QStringLiteral("shrunk.rsc"));
+    QFile::remove(shrunk.output);
+    QVERIFY(quendrel::platform::WriteRouteListChoices(shrunk));
+    QDialog *dialog = OpenDialog();
+    QVERIFY(dialog);
+
+    MessageBoxAnswers answers(button);
+    QTest::mouseClick(In<QPushButton>(dialog, "build"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(answers.Texts().size() == (notice.isEmpty() ? 1 : 2), 60000);
+    // The share is exact, cut to one decimal: 10 of 11 is 90.9 %, not 91.0 %.
+    QVERIFY2(answers.Texts()[0].startsWith(QStringLiteral("增量脚本会删除路由器现有的 11 个地址块中的 10 个 (90.9 %), "
+                                                          "超过允许的 10 %")),
+             qPrintable(answers.Texts()[0]));
+    if (notice.isEmpty()) {
+        QTest::qWait(400);
+        QCOMPARE(answers.Texts().size(), 1);
+        QVERIFY(!QFile::exists(shrunk.output));
+    } else {
+        QVERIFY2(answers.Texts()[1].split(u'\n').contains(notice), qPrintable(answers.Texts()[1]));
+        QVERIFY(QFile::exists(shrunk.output + QStringLiteral(".blocks")));
+    }
+    // The way through was for this run alone.
+    QCOMPARE(quendrel::platform::ReadRouteListChoices(), shrunk);
+    QTRY_VERIFY(In<QPushButton>(dialog, "build")->isEnabled());
+}
+
+void RouteListDialogTest::rowsTellWhatEachFileHolds() {
+    using quendrel::compressed::Bzip2;
+    using quendrel::compressed::Gzip;
+    // An MRT header of BGP4MP (16) update messages, 2025-12-12 08:00 UTC.
+    QByteArray updates("\x69\x3b\xcb\x80\x00\x10\x00\x04\x00\x00\x00\x00", 12);
+    const std::string statistics = "2|apnic|20261211|1|19830613|20261210|+1000\n"
+                                   "apnic|CN|ipv4|1.0.1.0|256|20110414|allocated\n";
+    RouteListChoices choices;
+    choices.sources = {Lay(QStringLiteral("stats.gz"), QByteArray::fromStdString(Gzip(statistics))),
+                       Lay(QStringLiteral("updates.bz2"), QByteArray::fromStdString(Bzip2(updates.toStdString()))),
+                       Lay(QStringLiteral("updates.mrt"), updates),
+                       Lay(QStringLiteral("prefixes.txt"), "10.0.0.0/8\n")};
+    QVERIFY(quendrel::platform::WriteRouteListChoices(choices));
+    QDialog *dialog = OpenDialog();
+    QVERIFY(dialog);
+    auto *rows = In<QListWidget>(dialog, "sources");
+    QCOMPARE(rows->count(), 4);
+    const struct {
+        const char *text;
+        bool flagged;
+    } expected[] = {
+        {"stats.gz  —  gzip 压缩的 RIR 统计 apnic, 序列号 20261211", false},
+        {"updates.bz2  —  bzip2 压缩的 BGP 更新报文 (MRT), 2025-12-12 08:00 UTC: 不是路由表, 不能使用", true},
+        {"updates.mrt  —  BGP 更新报文 (MRT), 2025-12-12 08:00 UTC: 不是路由表, 不能使用", true},
+        {"prefixes.txt  —  前缀列表", false},
+    };
+    for (int row = 0; row < rows->count(); ++row) {
+        QCOMPARE(rows->item(row)->text(), QString::fromUtf8(expected[row].text));
+        QCOMPARE(!rows->item(row)->icon().isNull(), expected[row].flagged);
+    }
+}
+
+void RouteListDialogTest::sameFileIsNotAddedTwiceAndPickersOpenBesideTheOutput() {
+    QDir(files_.path()).mkpath(QStringLiteral("out"));
+    const QString source = Lay(QStringLiteral("twice.txt"), "10.0.0.0/8\n");
+    RouteListChoices choices;
+    choices.sources = {source};
+    choices.form = QStringLiteral("address-list");
+    choices.list = QStringLiteral("cn");
+    choices.output = File(QStringLiteral("out/list.rsc"));
+    QVERIFY(quendrel::platform::WriteRouteListChoices(choices));
+    QDialog *dialog = OpenDialog();
+    QVERIFY(dialog);
+
+    // The same file by another spelling, to either list.
+    for (const char *add : {"addSource", "addExclude"}) {
+        FileDialogAnswer pick(files_.path() + QStringLiteral("/./twice.txt"));
+        MessageBoxProbe notice;
+        QTest::mouseClick(In<QPushButton>(dialog, add), Qt::LeftButton);
+        QTRY_VERIFY(notice.Seen().shown);
+        QVERIFY2(notice.Seen().text.contains(QStringLiteral("没有再次添加")), qPrintable(notice.Seen().text));
+    }
+    QCOMPARE(In<QListWidget>(dialog, "sources")->count(), 1);
+    QCOMPARE(In<QListWidget>(dialog, "excludes")->count(), 0);
+
+    FileDialogAnswer since{QString()};
+    QTest::mouseClick(In<QPushButton>(dialog, "chooseSince"), Qt::LeftButton);
+    QCOMPARE(since.Folder(), File(QStringLiteral("out")));
+    QVERIFY(In<QLineEdit>(dialog, "since")->text().isEmpty());
+}
+
+void RouteListDialogTest::fieldsOfTheOtherFormAreDisabled() {
+    QDialog *dialog = OpenDialog();
+    QVERIFY(dialog);
+    const char *routeOnly[] = {"gateway", "routingTable", "gatewayLabel", "routingTableLabel"};
+    const char *listOnly[] = {"list", "listLabel"};
+    for (const bool route : {false, true}) {
+        In<QRadioButton>(dialog, route ? "formRoute" : "formAddressList")->setChecked(true);
+        for (const char *name : routeOnly) QCOMPARE(In<QWidget>(dialog, name)->isEnabled(), route);
+        for (const char *name : listOnly) QCOMPARE(In<QWidget>(dialog, name)->isEnabled(), !route);
+        // Nor does the default output name the stored route script's file.
+        QVERIFY(!In<QLineEdit>(dialog, "output")->placeholderText().contains(QStringLiteral("cnc.rsc")));
+    }
+}
+
 void RouteListDialogTest::choicesSurviveARestart() {
     const QString source = Lay(QStringLiteral("list.txt"), "10.0.0.0/24\n");
     const QString exclude = Lay(QStringLiteral("ex.txt"), "10.0.0.0/28\n");
@@ -376,7 +610,7 @@ void RouteListDialogTest::choicesSurviveARestart() {
     QDialog *dialog = OpenDialog();
     QVERIFY(dialog);
     QCOMPARE(In<QListWidget>(dialog, "sources")->count(), 1);
-    QVERIFY2(In<QListWidget>(dialog, "sources")->item(0)->text().contains(QStringLiteral("地址列表")),
+    QVERIFY2(In<QListWidget>(dialog, "sources")->item(0)->text().contains(QStringLiteral("前缀列表")),
              "a row shows its file's kind");
 
     In<QLineEdit>(dialog, "since")->setText(File(QStringLiteral("old.txt")));
@@ -435,6 +669,15 @@ void RouteListDialogTest::damagedChoicesGiveTheirDefaults() {
     RouteListChoices expected;
     expected.list = QStringLiteral("telecom"); // the one sound value is kept
     QCOMPARE(quendrel::platform::ReadRouteListChoices(), expected);
+}
+
+void RouteListDialogTest::emptyListsAreSavedAsEmpty() {
+    RouteListChoices choices;
+    choices.sources = {File(QStringLiteral("a.txt"))};
+    QVERIFY(quendrel::platform::WriteRouteListChoices(choices));
+    const QByteArray saved = ReadAll(window_.SettingsFolder() + QStringLiteral("/Talmira/Quendrel.ini"));
+    QVERIFY2(saved.contains("\nexcludes=\n") && !saved.contains("@Invalid"), saved.constData());
+    QCOMPARE(quendrel::platform::ReadRouteListChoices(), choices);
 }
 
 QTEST_MAIN(RouteListDialogTest)

@@ -260,16 +260,27 @@ void RouterOsV7WindowTest::refusedFieldIsNamedByItsLabel_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("label");
-    QTest::newRow("first host out of range") << "Button1" << "startip" << "300" << "数   量";
-    QTest::newRow("last host before the first") << "Button1" << "endip" << "0" << "数   量";
-    QTest::newRow("address prefix of two numbers") << "Button1" << "ip" << "192.168" << "IP前奏";
-    QTest::newRow("multicast MAC") << "Button3" << "mac" << "01:00:5E:00:00:01" << "MAC  地址";
-    QTest::newRow("external address") << "Button4" << "wip" << "网通" << "外网";
-    QTest::newRow("external port") << "Button4" << "wport" << "0" << "外网";
-    QTest::newRow("protocol in capitals") << "Button4" << "tcp" << "TCP" << "协议";
-    QTest::newRow("internal port range backwards") << "Button4" << "nport" << "90-80" << "内网";
-    // No label: a bandwidth figure that is no number keeps the window's own message.
-    QTest::newRow("download figure") << "Button1" << "down" << "abc" << "";
+    QTest::addColumn<QString>("reason"); // in the window's words
+    QTest::newRow("first host out of range") << "Button1" << "startip" << "300" << "数   量"
+                                             << "“300” 不是 0 到 255 的整数";
+    QTest::newRow("last host before the first") << "Button1" << "endip" << "0" << "数   量" << "起始 “1” 大于结束 “0”";
+    QTest::newRow("address prefix of two numbers")
+        << "Button1" << "ip" << "192.168" << "IP前奏"
+        << "“192.168” 不是用点连接的三个 0 到 255 的数, 如 192.168.0 (循环会加上主机号)";
+    QTest::newRow("multicast MAC") << "Button3" << "mac" << "01:00:5E:00:00:01" << "MAC  地址"
+                                   << "“01:00:5E:00:00:01” 是组播地址 (第一个字节为奇数); 网卡需要单播地址";
+    QTest::newRow("external address") << "Button4" << "wip" << "网通" << "外网"
+                                      << "“网通” 不是 IPv4 地址 (用点连接的四个 0 到 255 的数)";
+    QTest::newRow("external port") << "Button4" << "wport" << "0" << "外网"
+                                   << "“0” 不是 1 到 65535 的端口, 也不是端口范围 (如 8000-8080)";
+    QTest::newRow("protocol in capitals")
+        << "Button4" << "tcp" << "TCP" << "协议"
+        << "“TCP” 既不是 RouterOS 认识的协议名 (如 tcp 或 udp, 小写), 也不是 0 到 255 的协议号";
+    QTest::newRow("internal port range backwards") << "Button4" << "nport" << "90-80" << "内网"
+                                                   << "“90-80” 是起始端口大于结束端口的端口范围";
+    // No label: a bandwidth figure that is no number keeps the window's own
+    // message, the platform's conversion error.
+    QTest::newRow("download figure") << "Button1" << "down" << "abc" << "" << "'abc' is not a valid integer value";
 }
 
 void RouterOsV7WindowTest::refusedFieldIsNamedByItsLabel() {
@@ -277,18 +288,17 @@ void RouterOsV7WindowTest::refusedFieldIsNamedByItsLabel() {
     QFETCH(QString, field);
     QFETCH(QString, text);
     QFETCH(QString, label);
+    QFETCH(QString, reason);
 
     FieldTexts inputs;
     FieldOf(inputs, field) = text.toStdString();
-    QString reason;
+    bool refused = false;
     try {
         CoreLine(button, inputs, true);
-    } catch (const quendrel::FieldRefused &refusal) {
-        reason = FromUtf8(refusal.Reason());
-    } catch (const quendrel::NotANumber &error) {
-        reason = QString::fromUtf8(error.what());
+    } catch (const std::exception &) {
+        refused = true;
     }
-    QVERIFY2(!reason.isEmpty(), "the core builder takes the text");
+    QVERIFY2(refused, "the core builder takes the text");
     const QString message = label.isEmpty() ? reason : label + QStringLiteral(": ") + reason;
 
     SyntaxItem()->trigger();

@@ -52,8 +52,8 @@ expect_equal "Version" "$version" "$(field Version)"
 expect_equal "Section" net "$(field Section)"
 expect_equal "Maintainer" "Talmira <talmira@talmira.example>" "$(field Maintainer)"
 depends=$(field Depends)
-# The Qt library comes from dpkg-shlibdeps, the font from the project.
-for package in libqt6widgets6 libstdc++6 libc6 fonts-wqy-microhei; do
+# The Qt library comes from dpkg-shlibdeps, the font and Qt's translations from the project.
+for package in libqt6widgets6 libstdc++6 libc6 fonts-wqy-microhei qt6-translations-l10n; do
   [[ ", $depends" == *", $package"[\ ,]* || ", $depends" == *", $package" ]] ||
     fail "Depends lacks $package: $depends"
 done

@@ -1,6 +1,7 @@
 // A data file's kind and date told from its first bytes, as the window's
 // list of files shows them.
 
+#include "Compressed.h"
 #include "TestFiles.h"
 #include "prefixes/SourceDescription.h"
 
@@ -11,6 +12,8 @@
 using namespace quendrel::prefixes;
 using quendrel::test_files::TemporaryDirectory;
 using quendrel::test_files::WriteFile;
+using quendrel::compressed::Bzip2;
+using quendrel::compressed::Gzip;
 
 namespace {
 
@@ -49,8 +52,11 @@ TEST(SourceDescription, TellsEachKindFromItsFirstBytes) {
         {"a prefix and AS table", "1.0.0.0/24 13335\n", SourceKind::PrefixAsTable, "", ""},
         {"comments only", "# nothing yet\n\n", SourceKind::Empty, "", ""},
         {"an empty file", "", SourceKind::Empty, "", ""},
-        {"gzip", std::string("\x1f\x8b\x08\x00", 4), SourceKind::Compressed, "", ""},
-        {"bzip2", "BZh91AY&SY", SourceKind::Compressed, "", ""},
+        {"gzip of RIR statistics: what it holds, with its serial",
+         Gzip("2|ripencc|20261212|1|19830613|20261211|+0100\nripencc|NL|ipv4|2.0.0.0|256|20100101|allocated\n"),
+         SourceKind::RirStatistics, "ripencc", "20261212"},
+        {"bzip2 of MRT update messages", Bzip2(MrtHeader(1765526400, 16, 4, 60) + std::string(60, '\0')),
+         SourceKind::MrtUpdates, "", "", 1765526400},
         {"binary that is no MRT", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0", 16),
          SourceKind::Unrecognised, "", ""},
         {"an MRT TABLE_DUMP_V2 dump", MrtHeader(1765526400, 13, 1, 40) + std::string(40, '\0'),
@@ -71,7 +77,20 @@ TEST(SourceDescription, TellsEachKindFromItsFirstBytes) {
         EXPECT_EQ(description.registry, c.registry);
         EXPECT_EQ(description.serial, c.serial);
         EXPECT_EQ(description.mrtTime, c.mrtTime);
+        EXPECT_EQ(description.compression, c.bytes.rfind("BZh", 0) == 0 ? "bzip2"
+                                           : c.bytes.rfind("\x1f\x8b", 0) == 0 ? "gzip"
+                                                                              : "");
     }
+}
+
+TEST(SourceDescription, CompressedDataCutShortIsNamedWithItsReason) {
+    TemporaryDirectory folder("describe-cut");
+    const auto path = folder.Path() / "cut.gz";
+    const std::string whole = Gzip("1.0.0.0/24\n");
+    WriteFile(path, whole.substr(0, whole.size() - 6));
+    const SourceDescription description = DescribeSource(path.string());
+    EXPECT_FALSE(description.readable);
+    EXPECT_FALSE(description.error.empty());
 }
 
 TEST(SourceDescription, FirstLineLongerThanWhatIsReadIsNotGuessed) {

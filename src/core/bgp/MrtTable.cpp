@@ -282,7 +282,8 @@ private:
 
     [[noreturn]] void Fail(const std::string &reason) const {
         throw BadInput(bytes_.DisplayName() + ": record " + std::to_string(record_) + " at byte " +
-                                         std::to_string(offset_) + ": " + reason);
+                                         std::to_string(offset_) + ": " + reason,
+                       {bytes_.DisplayName(), 0, record_, offset_}, reason);
     }
 
     // Whether `size` bytes from begin_ are in the buffer, reading more as

@@ -41,7 +41,7 @@ ByteSource::ByteSource(const std::string &name, io::BuildProgress *progress)
     do {
         fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) throw ReadError("cannot read '" + displayName_ + "'", std::strerror(errno));
+    if (fd_ < 0) throw ReadError("cannot read '" + displayName_ + "'", std::strerror(errno), displayName_);
     ownsFd_ = true;
 }
 
@@ -53,7 +53,7 @@ ByteSource::~ByteSource() {
     if (ownsFd_) ::close(fd_);
 }
 
-void ByteSource::Fail(const std::string &reason) const { throw ReadError(displayName_, reason); }
+void ByteSource::Fail(const std::string &reason) const { throw ReadError(displayName_, reason, displayName_); }
 
 void ByteSource::EndDecoder() noexcept {
     if (!decoderReady_) return;
@@ -85,7 +85,7 @@ bool ByteSource::FillInput() {
             inputEnded_ = true;
             return false;
         }
-        if (errno != EINTR) throw ReadError("cannot read '" + displayName_ + "'", std::strerror(errno));
+        if (errno != EINTR) throw ReadError("cannot read '" + displayName_ + "'", std::strerror(errno), displayName_);
     }
 }
 

@@ -27,8 +27,9 @@ std::string_view CompressionName(Compression compression) noexcept;
 // without the source's name, for readers that name a position as well.
 class ReadError : public BadInput {
 public:
-    ReadError(const std::string &source, std::string reason)
-        : BadInput(source + ": " + reason), reason_(std::move(reason)) {}
+    // `source` leads the message; `name` is the data's display name, its place.
+    ReadError(const std::string &source, std::string reason, const std::string &name)
+        : BadInput(source + ": " + reason, {name, 0, 0, 0}, reason), reason_(std::move(reason)) {}
     const std::string &Reason() const noexcept { return reason_; }
 
 private:

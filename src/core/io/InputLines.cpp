@@ -21,11 +21,8 @@ std::string SourceDisplayName(const std::string &name, std::string (*quote)(std:
 LineSource::LineSource(std::string name, BuildProgress *progress)
     : displayName_(SourceDisplayName(name)),
       buffer_(new char[kReadSize + kMaxLineLength + 2]), capacity_(kReadSize + kMaxLineLength + 2) {
-    try {
-        bytes_ = std::make_unique<io::ByteSource>(name, progress);
-    } catch (const io::ReadError &problem) {
-        throw BadInput(problem.what());
-    }
+    // A ReadError goes on as it is: a BadInput that tells its place and reason.
+    bytes_ = std::make_unique<io::ByteSource>(name, progress);
 }
 
 LineSource::LineSource(std::unique_ptr<io::ByteSource> bytes)
@@ -35,7 +32,8 @@ LineSource::LineSource(std::unique_ptr<io::ByteSource> bytes)
 LineSource::~LineSource() = default;
 
 void LineSource::Fail(std::string_view problem) const {
-    throw BadInput(displayName_ + ":" + std::to_string(lineNumber_) + ": " + std::string(problem));
+    throw BadInput(displayName_ + ":" + std::to_string(lineNumber_) + ": " + std::string(problem),
+                   {displayName_, lineNumber_, 0, 0}, std::string(problem));
 }
 
 // Moves the unread rest to the front and reads more after it; false at the end.
@@ -46,12 +44,7 @@ bool LineSource::Fill() {
         end_ -= begin_;
         begin_ = 0;
     }
-    std::size_t got = 0;
-    try {
-        got = bytes_->Read(buffer_.get() + end_, capacity_ - end_);
-    } catch (const io::ReadError &problem) {
-        throw BadInput(problem.what());
-    }
+    const std::size_t got = bytes_->Read(buffer_.get() + end_, capacity_ - end_);
     if (got == 0) {
         atEnd_ = true;
         return false;

@@ -38,7 +38,7 @@ std::optional<std::size_t> CountOf(std::string_view line) {
 }
 
 [[noreturn]] void FailFile(const LineSource &source, const std::string &problem) {
-    throw BadInput(source.DisplayName() + ": " + problem);
+    throw BadInput(source.DisplayName() + ": " + problem, {source.DisplayName(), 0, 0, 0}, problem);
 }
 
 } // namespace

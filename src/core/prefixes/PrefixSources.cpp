@@ -23,7 +23,8 @@ std::string NameForMessages(const std::string &name) { return SourceDisplayName(
 
 bgp::AnnouncementPool &RequireOrigins(const std::string &name, bgp::AnnouncementPool *tables) {
     if (tables == nullptr || tables->ChosenOrigins().empty()) {
-        throw IncompleteRequest(NameForMessages(name) + " holds a BGP routing table; choose the origin ASes with --origin-as");
+        throw IncompleteRequest(NameForMessages(name) + " holds a BGP routing table; choose the origin ASes with --origin-as",
+                                NameForMessages(name), "--origin-as");
     }
     return *tables;
 }
@@ -115,7 +116,8 @@ SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &sele
                 if (format == InputFormat::RirStatistics) {
                     if (selection.countries.empty()) {
                         throw IncompleteRequest(NameForMessages(name) +
-                                              " holds RIR statistics; choose the countries with --country");
+                                                    " holds RIR statistics; choose the countries with --country",
+                                                NameForMessages(name), "--country");
                     }
                     rir.emplace(selection, set);
                 } else if (format == InputFormat::Pfx2AsTable || format == InputFormat::PrefixAsTable) {
@@ -148,7 +150,9 @@ SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &sele
         summary.table->prefixes = tables->EndSource();
     }
     if (rir) {
-        if (const auto problem = rir->CountProblem()) throw BadInput(source.DisplayName() + ": " + *problem);
+        if (const auto problem = rir->CountProblem()) {
+            throw BadInput(source.DisplayName() + ": " + *problem, {source.DisplayName(), 0, 0, 0}, *problem);
+        }
         summary.rir = true;
         summary.header = rir->Header();
         summary.recordsTaken = rir->RecordsTaken();

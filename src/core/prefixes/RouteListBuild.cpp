@@ -133,7 +133,7 @@ std::unique_ptr<PreparedRouteList> PrepareRouteList(const RouteListRequest &requ
     Normalize(excluded);
     AddressSet set = ReadSet(request.from, origin.selection, request.originAs, excluded, origin.from, request.progress);
     if (set.ipv4.empty() && set.ipv6.empty()) {
-        throw BadInput(
+        throw NothingMatched(
             target.form == ListForm::Cidr
                 ? "no prefixes matched the sources and filters; an empty list would replace a good one"
                 : "no prefixes matched the sources and filters; a script without blocks would remove every entry "

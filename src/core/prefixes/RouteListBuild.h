@@ -56,13 +56,20 @@ public:
     unsigned NeededPercent() const noexcept;
 };
 
+// No block is left once the sources are read, chosen from and excluded from.
+class NothingMatched : public BadInput {
+public:
+    using BadInput::BadInput;
+};
+
 // Reads every source of `request` and returns what writes the result.
 // Raises BuildCancelled once `request.progress` is cancelled,
 // IncompleteRequest when an RIR file came without a country, ShrinkRefused for
 // a delta that removes more than `request.maxRemovedPercent` of the blocks
-// the router holds, and BadInput for input that cannot be used or an
-// empty result: a script would turn it into the removal of a whole list, and
-// a CIDR list into an empty file over a good one.
+// the router holds, NothingMatched for an empty result and BadInput for input
+// that cannot be used. An empty result is refused because a script would turn
+// it into the removal of a whole list, and a CIDR list into an empty file over
+// a good one.
 std::unique_ptr<PreparedRouteList> PrepareRouteList(const RouteListRequest &request);
 
 } // namespace quendrel::prefixes

@@ -77,7 +77,7 @@ std::string SourceLine(std::string_view role, const SourceSummary &source) {
 // "12 blocks, 3072 addresses".
 std::string Totals(const FamilySummary &family) {
     return std::to_string(family.blocks) + (family.blocks == 1 ? " block, " : " blocks, ") + family.addresses +
-           " addresses";
+           (family.addresses == "1" ? " address" : " addresses");
 }
 
 std::string FormName(const ScriptTarget &target) {

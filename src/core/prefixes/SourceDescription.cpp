@@ -2,9 +2,12 @@
 
 #include "text/DecimalDigits.h"
 
+#include "io/ByteSource.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -74,6 +77,8 @@ SourceDescription DescribeSource(const std::string &path) {
         got += static_cast<std::size_t>(n);
     }
     const bool whole = got < bytes.size();
+    struct stat status {};
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
     ::close(fd);
     if (readError != 0) {
         description.error = std::strerror(readError);
@@ -82,16 +87,37 @@ SourceDescription DescribeSource(const std::string &path) {
     bytes.resize(got);
     description.readable = true;
 
-    description.kind = RecogniseFormat(bytes, whole);
-    const auto *raw = reinterpret_cast<const unsigned char *>(bytes.data());
+    std::string_view data = bytes;
+    bool wholeData = whole;
+    description.kind = RecogniseFormat(data, wholeData);
     if (description.kind == SourceKind::Compressed) {
-        description.compression = raw[0] == 0x1f ? "gzip" : "bzip2";
-    } else if ((description.kind == SourceKind::MrtTable || description.kind == SourceKind::MrtUpdates) && got >= 4) {
+        description.compression = static_cast<unsigned char>(bytes[0]) == 0x1f ? "gzip" : "bzip2";
+        // What the file holds is what the reader will see: its first bytes
+        // once decompressed. A pipe would be used up by looking, so it is not.
+        if (!regular) return description;
+        try {
+            io::ByteSource inner(path);
+            data = inner.Peek(kLookedAt);
+            wholeData = data.size() < kLookedAt;
+            bytes.assign(data);
+            data = bytes;
+        } catch (const io::ReadError &error) {
+            description.readable = false;
+            description.error = error.Reason();
+            return description;
+        }
+        description.kind = RecogniseFormat(data, wholeData);
+        // Compressed data inside compressed data is not read either.
+        if (description.kind == SourceKind::Compressed) description.kind = SourceKind::Unrecognised;
+    }
+    const auto *raw = reinterpret_cast<const unsigned char *>(data.data());
+    if ((description.kind == SourceKind::MrtTable || description.kind == SourceKind::MrtUpdates) && data.size() >= 4) {
         description.mrtTime = BigEndian(raw, 4);
     } else if (description.kind == SourceKind::RirStatistics) {
-        ReadRirVersion(FirstDataLine(bytes), description);
+        ReadRirVersion(FirstDataLine(data), description);
     }
     return description;
 }
+
 
 } // namespace quendrel::prefixes

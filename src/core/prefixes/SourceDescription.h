@@ -19,10 +19,12 @@ struct SourceDescription {
     std::string registry;    // RIR statistics with a version line
     std::string serial;      // RIR statistics with a version line, e.g. "20261211"
     std::uint32_t mrtTime = 0; // MRT: seconds since 1970, UTC
-    std::string compression; // Compressed: "gzip" or "bzip2"
+    std::string compression; // "gzip" or "bzip2" when the file is compressed, the kind and
+                             // date then being those of the data it holds; else ""
 };
 
-// Reads at most the first 64 KiB of `path`.
+// Reads at most the first 64 KiB of `path`, or of the data it holds once
+// decompressed.
 SourceDescription DescribeSource(const std::string &path);
 
 } // namespace quendrel::prefixes

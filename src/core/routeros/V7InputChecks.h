@@ -11,6 +11,40 @@
 // would read as more than one value, is refused here instead (FieldRefused).
 namespace quendrel::v7 {
 
+// Which rule a field text broke, for a front end that words it its own way.
+enum class FieldRule {
+    Byte,                 // an integer from 0 to 255
+    HostPrefix,           // three numbers joined by dots
+    Ipv4Address,
+    Port,                 // a port or a range of them
+    PortRangeOrder,       // a range whose first port is above its last
+    Protocol,
+    ProtocolWithoutPorts,
+    NegativeFigure,
+    PlainDecimal,         // a figure with a sign, blank, leading zero or hexadecimal
+    EmptyInterface,
+    MacAddress,
+    MulticastMac,
+    StartAboveEnd,        // the first host number above the last (OtherText: the last)
+};
+
+// A FieldRefused whose what() and Reason() are as before, that also says
+// which rule the text broke and the text itself.
+class V7FieldRefused : public FieldRefused {
+public:
+    V7FieldRefused(std::string_view field, std::string_view reason, FieldRule rule, std::string_view rejectedText,
+                   std::string_view otherText = {})
+        : FieldRefused(field, reason), rule_(rule), rejectedText_(rejectedText), otherText_(otherText) {}
+    FieldRule Rule() const noexcept { return rule_; }
+    const std::string &RejectedText() const noexcept { return rejectedText_; }
+    const std::string &OtherText() const noexcept { return otherText_; }
+
+private:
+    FieldRule rule_;
+    std::string rejectedText_;
+    std::string otherText_;
+};
+
 // Numbers are plain decimal digits without sign, blank or leading zero
 // ("010" is refused: some readers take it as octal).
 

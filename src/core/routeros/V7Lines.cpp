@@ -10,8 +10,8 @@ void RequireHostRange(std::string_view startip, std::string_view endip) {
     const int first = RequireByte("start", startip);
     const int last = RequireByte("end", endip);
     if (first > last) {
-        throw FieldRefused("start", "'" + std::string(startip) + "' is greater than end '" +
-                                        std::string(endip) + "'");
+        throw V7FieldRefused("start", "'" + std::string(startip) + "' is greater than end '" + std::string(endip) + "'",
+                             FieldRule::StartAboveEnd, startip, endip);
     }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The one way the core says no to what it was given. Every refusal is a
 // Refusal, whose what() is the message a front end may show as it stands;
@@ -45,18 +47,49 @@ private:
     std::string field_;
 };
 
+// Where in the input a refusal points, for a front end that words it its own
+// way: the source as messages name it, and the line (text), or the record and
+// the byte it starts at (binary); 0 where the refusal does not point so far.
+struct InputPlace {
+    std::string source;
+    std::uint64_t line = 0;
+    std::uint64_t record = 0;
+    std::uint64_t byte = 0;
+};
+
 // Input data that cannot be used, with where it is: "list.txt:12: '1.2.3.4/24'
 // has host bits set", or "cannot read 'list.txt': No such file or directory".
+// When the refusal knows it, Place() tells where and Detail() is what is wrong
+// there, without the place; otherwise Place().source is "" and Detail() is
+// what() whole.
 class BadInput : public Refusal {
 public:
-    using Refusal::Refusal;
+    explicit BadInput(const std::string &message) : Refusal(message), detail_(message) {}
+    BadInput(const std::string &message, InputPlace place, std::string detail)
+        : Refusal(message), place_(std::move(place)), detail_(std::move(detail)) {}
+    const InputPlace &Place() const noexcept { return place_; }
+    const std::string &Detail() const noexcept { return detail_; }
+
+private:
+    InputPlace place_;
+    std::string detail_;
 };
 
 // The request lacks something only its maker can add (an RIR file came without
 // a country): the command line is incomplete rather than the data wrong.
+// Source() is the input that needs it, as messages name it, and Option() the
+// command line's option that adds it ("--country"); both "" when not known.
 class IncompleteRequest : public Refusal {
 public:
-    using Refusal::Refusal;
+    explicit IncompleteRequest(const std::string &message) : Refusal(message) {}
+    IncompleteRequest(const std::string &message, std::string source, std::string option)
+        : Refusal(message), source_(std::move(source)), option_(std::move(option)) {}
+    const std::string &Source() const noexcept { return source_; }
+    const std::string &Option() const noexcept { return option_; }
+
+private:
+    std::string source_;
+    std::string option_;
 };
 
 // What is wrong with one line of input, before its reader knows where it is;

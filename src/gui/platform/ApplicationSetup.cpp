@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <QtGlobal>
 
 namespace quendrel::platform {
 
@@ -21,10 +24,26 @@ QIcon ProgramIcon() {
     return icon;
 }
 
+// Qt's own words (the file dialogs, the standard buttons) in Chinese, as the
+// window's own are. Without the translations the window still works, in
+// Qt's English: said once on the error stream, for whoever installed it.
+void LoadQtTranslations(QApplication &application) {
+    auto *translator = new QTranslator(&application);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (translator->load(QStringLiteral("qtbase_zh_CN"), folder)) {
+        QApplication::installTranslator(translator);
+        return;
+    }
+    delete translator;
+    qWarning("quendrel: Qt's Chinese translations (qtbase_zh_CN.qm) are not in %s; Qt's dialogs stay English",
+             qUtf8Printable(folder));
+}
+
 } // namespace
 
 void PrepareApplication(QApplication &application) {
     application.setWindowIcon(ProgramIcon());
+    LoadQtTranslations(application);
     // The set-up installs this font: a narrow sans serif for Latin text, close
     // to the design fonts, that has every Chinese character too, so that no
     // text depends on what the system happens to fall back to.

@@ -6,7 +6,7 @@ class QApplication;
 
 namespace quendrel::platform {
 
-// Gives the application its icon and makes sure the window's design fonts,
+// Gives the application its icon and Qt's Chinese translations, and makes sure the window's design fonts,
 // which come from another platform, find a substitute that has every Chinese
 // text of the window.
 void PrepareApplication(QApplication &application);

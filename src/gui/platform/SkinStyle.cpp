@@ -80,7 +80,9 @@ void SkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
                               const QWidget *widget) const {
     switch (element) {
     case PE_PanelLineEdit:
-        painter->fillRect(option->rect, colours_.field);
+        // A disabled edit takes no text, and shows it as the platform's own do.
+        painter->fillRect(option->rect, option->state & State_Enabled ? colours_.field
+                                                                      : option->palette.color(QPalette::Window));
         DrawBorder(painter, option->rect, colours_.editBorder);
         return;
     case PE_FrameLineEdit:

@@ -72,6 +72,12 @@ QStringList PathList(const QSettings &settings, const QString &key) {
     return {};
 }
 
+// An empty list is kept as an empty text: QSettings writes an empty list
+// as "@Invalid()", which reads to an admin as a damaged file.
+QVariant PathListValue(const QStringList &paths) {
+    return paths.isEmpty() ? QVariant(QString()) : QVariant(paths);
+}
+
 } // namespace
 
 bool ReadV7Syntax() {
@@ -106,7 +112,7 @@ RouteListChoices ReadRouteListChoices() {
 bool WriteRouteListChoices(const RouteListChoices &choices) {
     QSettings settings = OpenSettings();
     settings.beginGroup(kRouteListGroup);
-    for (const auto &path : kPathListKeys) settings.setValue(QLatin1String(path.key), choices.*path.value);
+    for (const auto &path : kPathListKeys) settings.setValue(QLatin1String(path.key), PathListValue(choices.*path.value));
     for (const auto &text : kTextKeys) settings.setValue(QLatin1String(text.key), choices.*text.value);
     settings.endGroup();
     settings.sync();

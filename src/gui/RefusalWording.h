@@ -1,0 +1,20 @@
+#pragma once
+
+#include <exception>
+#include <string>
+
+// The core's refusals in the window's words (UTF-8 Chinese), built from what
+// each refusal carries: the file, the line or the record and byte, the figures,
+// the choice that is missing. The command line keeps the core's English.
+namespace quendrel {
+
+std::string RefusalInWindowWords(const std::exception &refusal);
+
+class FieldRefused;
+
+// Why a field text was refused, in the window's words, to follow the field's
+// label; the core's own reason where the refusal does not say which rule the
+// text broke.
+std::string FieldReasonInWindowWords(const FieldRefused &refusal);
+
+} // namespace quendrel
