@@ -38,16 +38,12 @@ struct OpenedSource {
 };
 
 OpenedSource Open(const std::string &name, BuildProgress *progress) {
-    try {
-        OpenedSource opened;
-        opened.bytes = std::make_unique<io::ByteSource>(name, progress);
-        const std::string_view head = opened.bytes->Peek(kRecognisedBytes);
-        opened.format = RecogniseFormat(head, head.size() < kRecognisedBytes);
-        opened.binary = IsBinaryHead(head);
-        return opened;
-    } catch (const io::ReadError &problem) {
-        throw BadInput(problem.what());
-    }
+    OpenedSource opened;
+    opened.bytes = std::make_unique<io::ByteSource>(name, progress);
+    const std::string_view head = opened.bytes->Peek(kRecognisedBytes);
+    opened.format = RecogniseFormat(head, head.size() < kRecognisedBytes);
+    opened.binary = IsBinaryHead(head);
+    return opened;
 }
 
 // A line reader finds the text's faults (CR line ends...) before the want
