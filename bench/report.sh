@@ -6,7 +6,9 @@
 # so the export writes to the file system the program would live on. The
 # window's start-up is measured on the xcb platform under an Xvfb of its own.
 # `quendrel-cli prefixes` is set against iprange by prefixes-bench.sh, and on
-# a BGP table against bgpdump and zcat/bzcat by bgp-tables-bench.sh.
+# a BGP table against bgpdump and zcat/bzcat by bgp-tables-bench.sh; what an
+# /import of a route list costs the router, in the /import model of
+# tests/routeros_model, by import_cost_bench.
 set -euo pipefail
 
 if (($# < 1 || $# > 2)); then
@@ -16,7 +18,7 @@ fi
 build=$(cd "$1" && pwd)
 starts=${2:-30}
 for program in core_benchmarks window_startup_bench quendrel_window plain_controls_window bare_window \
-  large_fields_bench quendrel-cli prefix_bench_inputs mrt_rib_bench_input child_usage; do
+  large_fields_bench quendrel-cli prefix_bench_inputs mrt_rib_bench_input child_usage import_cost_bench; do
   [[ -x "$build/bin/$program" ]] || { echo "$build/bin/$program is not built" >&2; exit 1; }
 done
 
@@ -50,3 +52,4 @@ cat "$work/window.txt"
 cat "$work/large-fields.txt"
 bash "$(dirname "$0")/prefixes-bench.sh" "$build" "$work"
 bash "$(dirname "$0")/bgp-tables-bench.sh" "$build" "$work"
+"$build/bin/import_cost_bench"

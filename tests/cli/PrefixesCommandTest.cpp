@@ -257,9 +257,12 @@ TEST_F(PrefixesCommandTest, DeltaRunsFromTheSavedBlocks) {
                              ":local other 0\r\n"
                              ":do {add list=\"cn\" address=192.0.2.0/24 comment=\"quendrel:cn\"} on-error={:set other "
                              "($other + 1)}\r\n"
-                             "remove [find list=\"cn\" address=10.0.34.0/24 comment=\"quendrel:cn\"]\r\n"
-                             "remove [find list=\"cn\" address=10.0.36.0/24 comment=\"quendrel:cn\"]\r\n"
-                             "remove [find list=\"cn\" address=10.0.38.0/24 comment=\"quendrel:cn\"]\r\n"
+                             ":local map [:toarray \"\"]\r\n"
+                             ":foreach i in=[find list=\"cn\" comment=\"quendrel:cn\"] do={:set ($map->[:tostr [get $i "
+                             "address]]) $i}\r\n"
+                             ":if ([:typeof ($map->\"10.0.34.0/24\")] = \"id\") do={remove ($map->\"10.0.34.0/24\")}\r\n"
+                             ":if ([:typeof ($map->\"10.0.36.0/24\")] = \"id\") do={remove ($map->\"10.0.36.0/24\")}\r\n"
+                             ":if ([:typeof ($map->\"10.0.38.0/24\")] = \"id\") do={remove ($map->\"10.0.38.0/24\")}\r\n"
                              ":local held [:len [find list=\"cn\" comment=\"quendrel:cn\"]]\r\n"
                              ":if (($held + $other) != 18) do={"),
               std::string::npos)

@@ -88,33 +88,46 @@ void AppendAdd(std::string &out, ListForm form, const LinePieces &pieces, const 
 
 // The filter that finds every entry of this script's list: its tag, and its
 // routing table or address list, so that a list never touches another's
-// entries even under the same tag. With `block`, that one entry.
-template <typename Address>
-void AppendOwnFilter(std::string &out, ListForm form, const LinePieces &pieces, const Block<Address> *block) {
+// entries even under the same tag.
+void AppendOwnFilter(std::string &out, ListForm form, const LinePieces &pieces) {
     if (form == ListForm::Route) {
-        if (block != nullptr) {
-            out += " dst-address=";
-            AppendBlock(out, *block);
-        }
         out += " routing-table=";
         out += pieces.table;
     } else {
         out += " list=";
         out += pieces.list;
-        if (block != nullptr) {
-            out += " address=";
-            AppendListAddress(out, *block);
-        }
     }
     out += " comment=";
     out += pieces.tag;
 }
 
+// The key of `block` in the map of the list's entries: its address as the router shows it.
+template <typename Address> std::string MapKey(ListForm form, const Block<Address> &block) {
+    std::string key = "($map->\"";
+    if (form == ListForm::Route) {
+        AppendBlock(key, block);
+    } else {
+        AppendListAddress(key, block);
+    }
+    return key + "\")";
+}
+
+// A delta's removal of one block, through the map: no search of the list per entry.
 template <typename Address>
-void AppendRemove(std::string &out, ListForm form, const LinePieces &pieces, const Block<Address> &block) {
-    out += "remove [find";
-    AppendOwnFilter(out, form, pieces, &block);
-    out += "]";
+void AppendRemove(std::string &out, ListForm form, const Block<Address> &block) {
+    const std::string key = MapKey(form, block);
+    out += ":if ([:typeof " + key + "] = \"id\") do={remove " + key + "}";
+    out += kLineEnd;
+}
+
+// A delta's map of the list's entries, built with one search, for its removals.
+template <typename Address> void AppendDeltaMap(std::string &out, ListForm form, const LinePieces &pieces) {
+    out += ":local map [:toarray \"\"]";
+    out += kLineEnd;
+    out += ":foreach i in=[find";
+    AppendOwnFilter(out, form, pieces);
+    out += form == ListForm::Route ? "] do={:set ($map->[:tostr [get $i dst-address]]) $i}"
+                                   : "] do={:set ($map->[:tostr [get $i address]]) $i}";
     out += kLineEnd;
 }
 
@@ -149,7 +162,7 @@ template <typename Address> void AppendSectionStart(std::string &out, ListForm f
 template <typename Address>
 void AppendCountCheck(std::string &out, ListForm form, const LinePieces &pieces, std::size_t expected) {
     out += ":local held [:len [find";
-    AppendOwnFilter<Address>(out, form, pieces, nullptr);
+    AppendOwnFilter(out, form, pieces);
     out += "]]";
     out += kLineEnd;
     const std::string count = std::to_string(expected);
@@ -174,7 +187,7 @@ template <typename Address> void AppendHeldMap(std::string &out, ListForm form, 
     out += ":local map [:toarray \"\"]";
     out += kLineEnd;
     out += ":foreach i in=[find";
-    AppendOwnFilter<Address>(out, form, pieces, nullptr);
+    AppendOwnFilter(out, form, pieces);
     out += "] do={";
     if (form == ListForm::Route) {
         out += ":local a [:tostr [get $i dst-address]]; :if ([:typeof ($map->$a)] = \"nothing\") do={:set ($map->$a) "
@@ -193,13 +206,7 @@ template <typename Address> void AppendHeldMap(std::string &out, ListForm form, 
 // One block of the list: marked as kept when the map holds it, else added.
 template <typename Address>
 void AppendKeepOrAdd(std::string &out, ListForm form, const LinePieces &pieces, const Block<Address> &block) {
-    std::string key = "($map->\"";
-    if (form == ListForm::Route) {
-        AppendBlock(key, block);
-    } else {
-        AppendListAddress(key, block);
-    }
-    key += "\")";
+    const std::string key = MapKey(form, block);
     out += ":if ([:typeof " + key + "] = \"id\") do={:set " + key + " true} else={";
     AppendGuardedAdd(out, form, pieces, block);
     out += "}";
@@ -239,8 +246,9 @@ void AppendDeltaSection(ChunkedText &out, const ScriptTarget &target, const Line
         text += kLineEnd;
         out.LineDone();
     }
+    if (!removed.empty()) AppendDeltaMap<Address>(text, target.form, pieces);
     for (const auto &block : removed) {
-        AppendRemove(text, target.form, pieces, block);
+        AppendRemove(text, target.form, block);
         out.LineDone();
     }
     AppendCountCheck<Address>(text, target.form, pieces, expected);
