@@ -331,12 +331,13 @@ Subcommand AddPrefixesCommand(CLI::App &program) {
         ->add_option("--since", options->since,
                      "the block list the router was last loaded with (--save-blocks of the run that made its "
                      "script): write a delta that first adds only the new blocks, then removes only those that "
-                     "are gone")
+                     "are gone, and stops the import with an error when the router does not hold what FILE says")
         ->type_name("FILE");
     command
         ->add_option("--save-blocks", options->saveBlocks,
                      "also write the blocks the router holds once it has imported this script, for the next "
-                     "run's --since; replaced whole, like -o")
+                     "run's --since (never the --since file itself); the script and FILE are both replaced or "
+                     "both kept")
         ->type_name("FILE");
     command
         ->add_option("--max-removed", options->maxRemoved,
