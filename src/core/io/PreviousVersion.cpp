@@ -54,7 +54,7 @@ WriteOutcome PreviousVersion::Keep(const std::string &path) {
 
 WriteOutcome PreviousVersion::Restore() {
     if (!held_) return Failed(EINVAL);
-    if (inPlace_) return Failed(ESPIPE);
+    if (inPlace_) return {false, "a device, FIFO or socket is written in place and cannot be put back"};
     if (kept_.empty()) {
         if (::unlink(target_.c_str()) != 0 && errno != ENOENT) return Failed(errno);
         return {true, {}};
