@@ -7,7 +7,9 @@
 # window's start-up is measured on the xcb platform under an Xvfb of its own.
 # `quendrel-cli prefixes` is set against iprange by prefixes-bench.sh, and on
 # a BGP table against bgpdump and zcat/bzcat by bgp-tables-bench.sh; the
-# memory of decompression bombs is bombs-bench.sh's.
+# memory of decompression bombs is bombs-bench.sh's; what an /import of a
+# route list costs the router, in the /import model of tests/routeros_model,
+# is import_cost_bench's.
 set -euo pipefail
 
 if (($# < 1 || $# > 2)); then
@@ -17,7 +19,7 @@ fi
 build=$(cd "$1" && pwd)
 starts=${2:-30}
 for program in core_benchmarks window_startup_bench quendrel_window plain_controls_window bare_window \
-  large_fields_bench quendrel-cli prefix_bench_inputs mrt_rib_bench_input child_usage; do
+  large_fields_bench quendrel-cli prefix_bench_inputs mrt_rib_bench_input child_usage import_cost_bench; do
   [[ -x "$build/bin/$program" ]] || { echo "$build/bin/$program is not built" >&2; exit 1; }
 done
 
@@ -52,3 +54,4 @@ cat "$work/large-fields.txt"
 bash "$(dirname "$0")/prefixes-bench.sh" "$build" "$work"
 bash "$(dirname "$0")/bgp-tables-bench.sh" "$build" "$work"
 bash "$(dirname "$0")/bombs-bench.sh" "$build" "$work"
+"$build/bin/import_cost_bench"

@@ -7,7 +7,10 @@
 #include "OutputFile.h"
 #include "prefixes/PrefixSources.h"
 #include "prefixes/RouteGateway.h"
+#include "prefixes/ListTag.h"
 #include "prefixes/RouteListBuild.h"
+#include "io/PreviousVersion.h"
+#include "io/StreamedWrite.h"
 #include "routes/RouteScriptRewrite.h"
 #include "text/AsciiCase.h"
 #include "bgp/OriginAs.h"
@@ -22,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
+
 using namespace quendrel::addresses;
 
 namespace quendrel::cli {
@@ -29,8 +34,6 @@ namespace quendrel::cli {
 namespace {
 
 using namespace quendrel::prefixes;
-
-constexpr std::string_view kDefaultTag = "quendrel";
 
 struct PrefixesOptions {
     std::vector<std::string> from;
@@ -46,7 +49,7 @@ struct PrefixesOptions {
     std::string gateway;
     std::string routingTable;
     std::string list;
-    std::string tag{kDefaultTag};
+    std::string tag; // without --comment: DefaultListTag
     std::string output;
     CLI::App *command = nullptr;
 };
@@ -124,6 +127,15 @@ ListForm FormNamed(std::string_view name) {
     return ListForm::Cidr;
 }
 
+// Whether two names stand for one file: the same text, or the same file
+// reached by another way.
+bool SameFile(const std::string &a, const std::string &b) {
+    if (a == b) return true;
+    struct stat first {}, second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 // What is wrong with the combination of options, which the parser cannot see.
 std::optional<std::string> OptionCombinationProblem(const PrefixesOptions &options) {
     const ListForm form = FormNamed(options.form);
@@ -156,7 +168,9 @@ std::optional<std::string> OptionCombinationProblem(const PrefixesOptions &optio
     }
     // An empty tag would make `remove [find comment=""]` remove every entry
     // without a comment: the admin's own.
-    if (options.tag.empty()) return "--comment: the tag is empty; it would match every entry without a comment";
+    if (Given(options, "--comment") && options.tag.empty()) {
+        return "--comment: the tag is empty; it would match every entry without a comment";
+    }
     // A delta that saved nothing would leave the next run to start from
     // blocks the router no longer holds.
     if (Given(options, "--since") && !Given(options, "--save-blocks")) {
@@ -167,6 +181,11 @@ std::optional<std::string> OptionCombinationProblem(const PrefixesOptions &optio
     }
     if (Given(options, "--save-blocks") && options.saveBlocks == kStandardOutputName) {
         return "--save-blocks: the block list goes to a file, not to standard output";
+    }
+    if (Given(options, "--since") && Given(options, "--save-blocks") && SameFile(options.since, options.saveBlocks)) {
+        return "--save-blocks: '" + options.saveBlocks + "' is also the --since file; until the router has imported "
+               "the delta, that file is what it holds, so the new block list goes to another file and takes its "
+               "place once the import succeeded";
     }
     return std::nullopt;
 }
@@ -184,10 +203,55 @@ bool WriteResult(const PrefixesOptions &options, const PreparedRouteList &list) 
                        [&list](const TextSink &sink) { list.Write(sink); });
 }
 
-// The blocks the router will hold, for the next run's --since. Written only
-// once the script is, so that it never stands for a script that was not made.
-bool WriteBlocks(const PrefixesOptions &options, const PreparedRouteList &list) {
-    return WriteOutput(options.saveBlocks, [&list](const TextSink &sink) { list.WriteBlocks(sink); });
+// The script and its block list, both new or both as they were: the block
+// list is written whole first, the script takes its place just before the
+// block list does, and when the block list then cannot, the script's old
+// file is put back. A script sent to standard output cannot be taken back, so
+// there the block list is put in place only once the script went out whole.
+bool WriteScriptAndBlocks(const PrefixesOptions &options, const PreparedRouteList &list) {
+    const std::string scriptPath = Given(options, "--output") ? options.output : std::string(kStandardOutputName);
+    PreviousVersion previous;
+    bool scriptWritten = false;
+    struct ScriptFailed {};
+    WriteOutcome blocks;
+    try {
+        blocks = io::WriteFileInPieces(
+            options.saveBlocks, [&list](const TextSink &sink) { list.WriteBlocks(sink); },
+            [&] {
+                if (scriptPath != kStandardOutputName) {
+                    const WriteOutcome kept = previous.Keep(scriptPath);
+                    if (!kept.ok) {
+                        ReportError("cannot keep '" + scriptPath + "' to put it back should its block list fail: " +
+                                    kept.reason + "; neither file was written");
+                        throw ScriptFailed{};
+                    }
+                }
+                if (!WriteOutput(scriptPath, [&list](const TextSink &sink) { list.Write(sink); })) {
+                    throw ScriptFailed{};
+                }
+                scriptWritten = true;
+            });
+    } catch (const ScriptFailed &) {
+        return false;
+    }
+    if (blocks.ok) return true;
+    if (!scriptWritten) {
+        ReportError("cannot write '" + options.saveBlocks + "': " + blocks.reason + "; neither file was written");
+        return false;
+    }
+    if (scriptPath == kStandardOutputName) {
+        ReportError("the script was written, but not its block list: do not import it, or the next delta "
+                    "starts from the wrong blocks");
+        return false;
+    }
+    const WriteOutcome restored = previous.Restore();
+    ReportError(restored.ok ? "the block list could not be written (" + blocks.reason + "), so '" + scriptPath +
+                                  "' was put back as it was: neither file changed"
+                            : "the block list could not be written, and '" + scriptPath + "' could not be put back (" +
+                                  restored.reason + "): do not import it, or the next delta starts from the wrong "
+                                  "blocks");
+    return false;
+}
 }
 
 int RunPrefixes(const PrefixesOptions &options) {
@@ -203,7 +267,7 @@ int RunPrefixes(const PrefixesOptions &options) {
     target.gateway = options.gateway;
     target.routingTable = options.routingTable;
     target.list = options.list;
-    target.tag = options.tag;
+    target.tag = Given(options, "--comment") ? options.tag : DefaultListTag(target);
     request.selection.countries = options.countries;
     request.selection.statuses =
         options.statuses.empty() ? std::vector<std::string>{"allocated", "assigned"} : options.statuses;
@@ -218,19 +282,14 @@ int RunPrefixes(const PrefixesOptions &options) {
         return ReportPrefixesUsageError(problem.what());
     } catch (const ShrinkRefused &problem) {
         ReportError(std::string(problem.what()) + ". If the list really shrank, allow it with --max-removed " +
-                    std::to_string(problem.NeededPercent()));
+                    std::to_string(problem.NeededPercent()) + ", or load the full script instead");
         return kExitFailure;
     } catch (const BadInput &problem) {
         ReportError(problem.what());
         return kExitFailure;
     }
-    if (!WriteResult(options, *list)) return kExitFailure;
-    if (Given(options, "--save-blocks") && !WriteBlocks(options, *list)) {
-        ReportError("the script was written, but not its block list: do not import it, or the next delta "
-                    "starts from the wrong blocks");
-        return kExitFailure;
-    }
-    return kExitSuccess;
+    if (!Given(options, "--save-blocks")) return WriteResult(options, *list) ? kExitSuccess : kExitFailure;
+    return WriteScriptAndBlocks(options, *list) ? kExitSuccess : kExitFailure;
 }
 
 CLI::Option *AddRepeatable(CLI::App &command, const std::string &name, std::vector<std::string> &values,
@@ -261,16 +320,18 @@ Subcommand AddPrefixesCommand(CLI::App &program) {
         ->add_option("--since", options->since,
                      "the block list the router was last loaded with (--save-blocks of the run that made its "
                      "script): write a delta that first adds only the new blocks, then removes only those that "
-                     "are gone")
+                     "are gone, and stops the import with an error when the router does not hold what FILE says")
         ->type_name("FILE");
     command
         ->add_option("--save-blocks", options->saveBlocks,
                      "also write the blocks the router holds once it has imported this script, for the next "
-                     "run's --since; replaced whole, like -o")
+                     "run's --since (never the --since file itself); the script and FILE are both replaced or "
+                     "both kept")
         ->type_name("FILE");
     command
         ->add_option("--max-removed", options->maxRemoved,
-                     "refuse a delta that removes more than PERCENT of the blocks the router holds (0 to 100)")
+                     "refuse a delta that withdraws more than PERCENT of the addresses of a family the router's list "
+                     "holds (0 to 100); a list that only grew always passes")
         ->type_name("PERCENT")
         ->capture_default_str()
         ->transform(kPercentValidator);
@@ -309,9 +370,10 @@ Subcommand AddPrefixesCommand(CLI::App &program) {
         ->type_name("NAME");
     command
         ->add_option("--comment", options->tag,
-                     "the comment that marks what the script adds, and what an import removes")
-        ->type_name("TAG")
-        ->capture_default_str();
+                     "the comment that marks the list's entries, which an import keeps equal to the list "
+                     "(default: quendrel:TABLE:GATEWAY for routes, TABLE main when none is given, and "
+                     "quendrel:LIST for an address list)")
+        ->type_name("TAG");
     command
         ->add_option("-o,--output", options->output,
                      "write to FILE instead of standard output; FILE is replaced whole, never left half-written")

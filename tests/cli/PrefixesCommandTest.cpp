@@ -1,10 +1,12 @@
 #include "CliRunner.h"
+#include "DeviceNodes.h"
 #include "ProjectInfo.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -86,10 +88,24 @@ TEST_F(PrefixesCommandTest, RouteScriptGoesToTheOutputFileWithCrLf) {
                                 "# ipv4: 2 blocks, 768 addresses\r\n"
                                 ":if ([:len [/routing table find name=\"to-cn\"]] = 0) do={/routing table add "
                                 "name=\"to-cn\" fib}\r\n"
+                                "{\r\n"
                                 "/ip route\r\n"
-                                "remove [find comment=\"cn-2026\"]\r\n"
-                                "add dst-address=1.0.1.0/24 gateway=10.0.0.1 routing-table=\"to-cn\" comment=\"cn-2026\"\r\n"
-                                "add dst-address=1.0.2.0/23 gateway=10.0.0.1 routing-table=\"to-cn\" comment=\"cn-2026\"\r\n");
+                                ":local map [:toarray \"\"]\r\n"
+                                ":foreach i in=[find routing-table=\"to-cn\" comment=\"cn-2026\"] do={:local a [:tostr "
+                                "[get $i dst-address]]; :if ([:typeof ($map->$a)] = \"nothing\") do={:set ($map->$a) $i; "
+                                ":if (([:tostr [get $i gateway]] != \"10.0.0.1\") or [get $i disabled]) do={set $i "
+                                "gateway=10.0.0.1 disabled=no}} else={remove $i}}\r\n"
+                                ":if ([:typeof ($map->\"1.0.1.0/24\")] = \"id\") do={:set ($map->\"1.0.1.0/24\") true} "
+                                "else={add dst-address=1.0.1.0/24 gateway=10.0.0.1 routing-table=\"to-cn\" "
+                                "comment=\"cn-2026\"}\r\n"
+                                ":if ([:typeof ($map->\"1.0.2.0/23\")] = \"id\") do={:set ($map->\"1.0.2.0/23\") true} "
+                                "else={add dst-address=1.0.2.0/23 gateway=10.0.0.1 routing-table=\"to-cn\" "
+                                "comment=\"cn-2026\"}\r\n"
+                                ":foreach a,i in=$map do={:if ([:typeof $i] = \"id\") do={remove $i}}\r\n"
+                                ":local held [:len [find routing-table=\"to-cn\" comment=\"cn-2026\"]]\r\n"
+                                ":if ($held != 2) do={:error (\"routes tagged \\\"cn-2026\\\" in routing table "
+                                "\\\"to-cn\\\": \" . $held . \" held, 2 expected\")}\r\n"
+                                "}\r\n");
     EXPECT_EQ(Entries(dir_), (std::set<std::string>{"cn.rsc", "list.txt"}));
 }
 
@@ -198,7 +214,7 @@ TEST_F(PrefixesCommandTest, RefusesWhatCannotBeReadOrWouldEmptyTheRouter) {
         {{"--from", rir, "--exclude", dir_.string()}, "cannot read '" + dir_.string() + "': Is a directory"},
         {{"--from", rir, "--country", "JP", "--as", "address-list", "--list", "jp"},
          "no prefixes matched the sources and filters; a script without blocks would remove every entry tagged "
-         "quendrel and add nothing"},
+         "quendrel:jp and add nothing"},
     }, 1, "");
 }
 
@@ -236,20 +252,28 @@ TEST_F(PrefixesCommandTest, DeltaRunsFromTheSavedBlocks) {
     const auto refused = run({"--since", loaded, "--save-blocks", next}, shrunk);
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(refused.err, "quendrel-cli: the delta would remove 3 of the 20 blocks the router holds (15.0 %), "
-                           "more than the 10 % allowed; a feed that shrank by mistake (a cut download, a wrong "
-                           "filter) would empty the list. If the list really shrank, allow it with --max-removed "
-                           "15\n");
+    EXPECT_EQ(refused.err, "quendrel-cli: the delta would withdraw 768 of the 5120 IPv4 addresses the router's list "
+                           "holds (15.0 %), more than the 10 % allowed; a feed that shrank by mistake (a cut "
+                           "download, a wrong filter) would empty the list. If the list really shrank, allow it with "
+                           "--max-removed 15, or load the full script instead\n");
     EXPECT_FALSE(fs::exists(next));
 
     const auto delta = run({"--since", loaded, "--save-blocks", next, "--max-removed", "15"}, shrunk);
     ASSERT_EQ(delta.status, 0) << delta.err;
     EXPECT_NE(delta.out.find("# changes: 1 block added, 3 removed\r\n"
+                             "{\r\n"
                              "/ip firewall address-list\r\n"
-                             ":do { add list=\"cn\" address=192.0.2.0/24 comment=\"quendrel\" } on-error={}\r\n"
-                             "remove [find list=\"cn\" address=10.0.34.0/24 comment=\"quendrel\"]\r\n"
-                             "remove [find list=\"cn\" address=10.0.36.0/24 comment=\"quendrel\"]\r\n"
-                             "remove [find list=\"cn\" address=10.0.38.0/24 comment=\"quendrel\"]\r\n"),
+                             ":local other 0\r\n"
+                             ":do {add list=\"cn\" address=192.0.2.0/24 comment=\"quendrel:cn\"} on-error={:set other "
+                             "($other + 1)}\r\n"
+                             ":local map [:toarray \"\"]\r\n"
+                             ":foreach i in=[find list=\"cn\" comment=\"quendrel:cn\"] do={:set ($map->[:tostr [get $i "
+                             "address]]) $i}\r\n"
+                             ":if ([:typeof ($map->\"10.0.34.0/24\")] = \"id\") do={remove ($map->\"10.0.34.0/24\")}\r\n"
+                             ":if ([:typeof ($map->\"10.0.36.0/24\")] = \"id\") do={remove ($map->\"10.0.36.0/24\")}\r\n"
+                             ":if ([:typeof ($map->\"10.0.38.0/24\")] = \"id\") do={remove ($map->\"10.0.38.0/24\")}\r\n"
+                             ":local held [:len [find list=\"cn\" comment=\"quendrel:cn\"]]\r\n"
+                             ":if (($held + $other) != 18) do={"),
               std::string::npos)
         << delta.out;
     EXPECT_TRUE(ReadFile(next).ends_with("\n192.0.2.0/24\n# 18 blocks\n")) << ReadFile(next);
@@ -267,8 +291,8 @@ TEST_F(PrefixesCommandTest, LinkLocalGatewayKeepsItsInterface) {
     const auto run = RunCli({"prefixes", "--from", list, "--family", "ipv6", "--as", "route", "--gateway",
                              "FE80::1%pppoe-out1"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("\r\nadd dst-address=2001:db8::/32 gateway=\"FE80::1%pppoe-out1\" "
-                           "comment=\"quendrel\"\r\n"),
+    EXPECT_NE(run.out.find(" else={add dst-address=2001:db8::/32 gateway=\"FE80::1%pppoe-out1\" "
+                           "comment=\"quendrel:main:FE80::1%pppoe-out1\"}\r\n"),
               std::string::npos)
         << run.out;
 }
@@ -325,7 +349,60 @@ TEST_F(PrefixesCommandTest, RefusesIncompleteOrContradictoryOptions) {
         {{"--from", rir, "--country", "CN", "--status", "gone"},
          "--status: 'gone' is not an RIR record status (allocated, assigned, available, reserved)"},
         {{"--from", list, "--from", rir}, "'" + rir + "' holds RIR statistics; choose the countries with --country"},
+        // Options the run cannot use.
+        {{"--from", list, "--country", "CN"},
+         "--country cannot apply: none of the --from files is RIR statistics, the only data with countries"},
+        {{"--from", rir, "--country", "CN", "--origin-as", "4134"},
+         "--origin-as cannot apply: none of the --from files is a BGP table, the only data with origin ASes"},
+        {{"--from", list, "--as", "address-list", "--list", "x", "--routing-table", "t"},
+         "--routing-table goes only with --as route"},
+        {{"--from", list, "--as", "route", "--gateway", "x", "--list", "x"}, "--list goes only with --as address-list"},
     }, 2, "Try 'quendrel-cli prefixes --help' for more information.\n");
+}
+
+// The new block list never overwrites the --since file, by its name or
+// another way to it: until the router has imported the delta, that file is
+// what it holds. Nothing is written.
+TEST_F(PrefixesCommandTest, RefusesToSaveTheBlocksOverTheSinceFile) {
+    const std::string list = Write("list.txt", "1.0.0.0/24\n");
+    const std::string blocks = Write("b2.blocks", "# quendrel-cli blocks 1\n");
+    const std::string message = "is also the --since file; until the router has imported the delta, that file is "
+                                "what it holds, so the new block list goes to another file and takes its place once "
+                                "the import succeeded";
+    for (const std::string &saveAs : {blocks, (dir_ / "." / "b2.blocks").string()}) {
+        const auto run = RunCli({"prefixes", "--from", list, "--as", "address-list", "--list", "x", "--since", blocks,
+                                 "--save-blocks", saveAs, "-o", (dir_ / "d.rsc").string()});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "quendrel-cli: --save-blocks: '" + saveAs + "' " + message +
+                               "\nTry 'quendrel-cli prefixes --help' for more information.\n");
+        EXPECT_EQ(ReadFile(blocks), "# quendrel-cli blocks 1\n");
+        EXPECT_EQ(Entries(dir_), (std::set<std::string>{"b2.blocks", "list.txt"}));
+    }
+}
+
+// A block list that cannot be written leaves the script as it was too: the
+// two files are new together or not at all.
+TEST_F(PrefixesCommandTest, ScriptAndBlockListAreWrittenTogetherOrNotAtAll) {
+    const std::string list = Write("list.txt", "1.0.0.0/24\n");
+    const std::string script = Write("sb.rsc", "the old script\r\n");
+    const fs::path full = dir_ / "full";
+    if (const auto why = quendrel::test_files::MakeDeviceNode(full, quendrel::test_files::kFullDevice)) {
+        GTEST_SKIP() << *why;
+    }
+    const auto run = RunCli({"prefixes", "--from", list, "--as", "address-list", "--list", "x", "--save-blocks",
+                             full.string(), "-o", script});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "quendrel-cli: cannot write '" + full.string() + "': " + std::strerror(ENOSPC) + "\n");
+    EXPECT_EQ(ReadFile(script), "the old script\r\n");
+    EXPECT_EQ(Entries(dir_), (std::set<std::string>{"full", "list.txt", "sb.rsc"}));
+
+    // Both written: the script and its blocks.
+    const std::string blocks = (dir_ / "sb.blocks").string();
+    const auto both = RunCli({"prefixes", "--from", list, "--as", "address-list", "--list", "x", "--save-blocks",
+                              blocks, "-o", script});
+    EXPECT_EQ(both.status, 0) << both.err;
+    EXPECT_TRUE(ReadFile(script).starts_with("# Quendrel"));
+    EXPECT_TRUE(ReadFile(blocks).ends_with("\n1.0.0.0/24\n# 1 blocks\n")) << ReadFile(blocks);
 }
 
 } // namespace

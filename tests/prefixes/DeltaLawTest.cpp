@@ -5,6 +5,7 @@
 
 #include "prefixes/RouteListBuild.h"
 #include "prefixes/RouteListScript.h"
+#include "ModelImport.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -22,75 +23,45 @@ using namespace quendrel::prefixes;
 
 namespace {
 
-// The value after `name=` in `line`, up to the next blank or "]".
-std::string Field(const std::string &line, const std::string &name) {
-    const auto at = line.find(" " + name + "=");
-    if (at == std::string::npos) return {};
-    const auto start = at + name.size() + 2;
-    return line.substr(start, line.find_first_of(" ]", start) - start);
-}
+using quendrel::prefixes_test::Collect;
+using quendrel::routeros_model::ImportResult;
+using quendrel::routeros_model::Router;
+using quendrel::routeros_model::Write;
 
-// The tagged entries of each menu, keyed by address, as the router keeps
-// them, and the entries of other comments (the admin's own). Only what the
-// scripts say is modelled: `add`, bare or in `:do { ... } on-error={}`, and
-// `remove [find ...]` by tag alone or by tag and address. A bare add of an
-// address the menu holds already fails as on the router, and so would stop
-// an import.
+// The router of the /import model, seen as the addresses of one list's
+// entries per menu.
 class RouterTable {
 public:
-    // Runs `script`; `afterEachLine` sees the table after every line.
-    template <typename Check> void Run(const std::string &script, Check afterEachLine) {
-        bool allEnded = false;
-        constexpr std::string_view kTry = ":do { ", kCatch = " } on-error={}";
-        for (auto line : quendrel::test_files::SplitCrLfLines(script, allEnded)) {
-            const bool guarded = line.starts_with(kTry) && line.ends_with(kCatch);
-            if (guarded) line = line.substr(kTry.size(), line.size() - kTry.size() - kCatch.size());
-            if (line.starts_with("/")) {
-                menu_ = line;
-            } else if (line.starts_with("add ")) {
-                const std::string address = AddressOf(line);
-                ASSERT_FALSE(address.empty()) << line;
-                const bool held = entries_[menu_].contains(address) || others_[menu_].contains(address);
-                ASSERT_TRUE(guarded || !held) << "already have such entry: " << line;
-                if (!held) entries_[menu_].insert(address);
-            } else if (line.starts_with("remove [find ")) {
-                const std::string address = AddressOf(line);
-                if (address.empty()) {
-                    entries_[menu_].clear();
-                } else {
-                    ASSERT_EQ(entries_[menu_].erase(address), 1u) << "removes nothing: " << line;
-                }
-            } else {
-                ASSERT_TRUE(line.starts_with("#") || line.starts_with(":if ")) << "unmodelled line: " << line;
-            }
-            afterEachLine(*this);
-        }
-        ASSERT_TRUE(allEnded);
+    explicit RouterTable(ScriptTarget target) : target_(std::move(target)) {}
+
+    // Imports `script`, which must run to its end; `afterEachWrite` sees the
+    // router after every add, set and remove.
+    template <typename Check> void Run(const std::string &script, Check afterEachWrite) {
+        const ImportResult result = router_.Import(script, [&](const Router &now) { afterEachWrite(now); });
+        ASSERT_TRUE(result.ok) << result.error << "\n" << script;
     }
     void Run(const std::string &script) {
-        Run(script, [](const RouterTable &) {});
+        Run(script, [](const Router &) {});
     }
 
-    const std::map<std::string, std::set<std::string>> &Entries() const { return entries_; }
+    std::map<std::string, std::set<std::string>> Entries() const {
+        std::map<std::string, std::set<std::string>> entries;
+        for (const auto &[menu, addresses] : quendrel::prefixes_test::ListEntries(router_, target_)) {
+            EXPECT_EQ(std::set<std::string>(addresses.begin(), addresses.end()).size(), addresses.size())
+                << "an address held twice in " << menu;
+            entries[menu].insert(addresses.begin(), addresses.end());
+        }
+        return entries;
+    }
     // An entry under a comment of its own, added by hand.
-    void AddOther(const std::string &menu, const std::string &address) { others_[menu].insert(address); }
+    void AddOther(const std::string &menu, const std::string &address) {
+        router_.Add(menu, {{"list", target_.list}, {"address", address}, {"comment", "the admin's"}});
+    }
 
 private:
-    static std::string AddressOf(const std::string &line) {
-        const std::string route = Field(line, "dst-address");
-        return route.empty() ? Field(line, "address") : route;
-    }
-
-    std::string menu_;
-    std::map<std::string, std::set<std::string>> entries_;
-    std::map<std::string, std::set<std::string>> others_;
+    ScriptTarget target_;
+    Router router_;
 };
-
-std::string Collect(const std::function<void(const TextSink &)> &write) {
-    std::string text;
-    write([&](std::string_view piece) { text += piece; });
-    return text;
-}
 
 // A random set of both families, crowded so that two draws share blocks.
 AddressSet RandomSet(std::mt19937_64 &random) {
@@ -131,22 +102,32 @@ TEST(DeltaLaw, OldFullScriptThenDeltaHoldsTheNewSet) {
         const BlockList added = BlocksNotIn(newBlocks, oldBlocks);
         const BlockList removed = BlocksNotIn(oldBlocks, newBlocks);
         for (const ScriptTarget &target : {route, list}) {
-            RouterTable fresh;
+            RouterTable fresh(target);
             fresh.Run(FullScript(target, newSet));
-            RouterTable router;
+            RouterTable router(target);
             router.Run(FullScript(target, oldSet));
             std::map<std::string, std::set<std::string>> shared;
+            const auto freshEntries = fresh.Entries();
             for (const auto &[menu, entries] : router.Entries()) {
                 for (const auto &entry : entries) {
-                    if (fresh.Entries().at(menu).contains(entry)) shared[menu].insert(entry);
+                    if (freshEntries.contains(menu) && freshEntries.at(menu).contains(entry)) shared[menu].insert(entry);
                 }
             }
-            const std::string delta =
-                Collect([&](const TextSink &sink) { WriteDeltaScript(target, {"delta"}, added, removed, sink); });
-            router.Run(delta, [&](const RouterTable &now) {
-                for (const auto &[menu, entries] : shared) {
-                    for (const auto &entry : entries) EXPECT_TRUE(now.Entries().at(menu).contains(entry)) << entry;
+            const auto newSummary = Cover(newSet);
+            const std::string delta = Collect([&](const TextSink &sink) {
+                WriteDeltaScript(target, {"delta"}, added, removed, newSummary.ipv4.size(), newSummary.ipv6.size(),
+                                 sink);
+            });
+            // Only a remove or a set can take an address away: then that address must still be held.
+            router.Run(delta, [&](const Router &now) {
+                const auto &write = now.LastWrite();
+                const std::string address = quendrel::prefixes_test::AddressOf(write.before);
+                if (write.kind == Write::Kind::Add || !shared[write.menu].contains(address)) return;
+                bool held = false;
+                for (const auto &item : now.Items(write.menu)) {
+                    held = held || (quendrel::prefixes_test::AddressOf(item) == address && item.Get("disabled") == "false");
                 }
+                EXPECT_TRUE(held) << address << " went missing";
             });
             EXPECT_EQ(router.Entries(), fresh.Entries());
             if (round % 4 == 3) { // no change: nothing to do
@@ -163,15 +144,16 @@ TEST(DeltaLaw, AddressListImportRunsPastAnEntryItAlreadyHolds) {
     AddressSet set;
     set.ipv4 = {{0x0A000000, 0x0A0000FF}, {0x0B000000, 0x0B0000FF}, {0x0C000000, 0x0C0000FF}};
     const ScriptTarget list{ListForm::AddressList, {true, false}, "", "", "cn", "quendrel"};
-    RouterTable router;
-    router.AddOther("/ip firewall address-list", "11.0.0.0/24");
+    RouterTable router(list);
+    router.AddOther("ip firewall address-list", "11.0.0.0/24");
     router.Run(FullScript(list, set));
-    EXPECT_EQ(router.Entries().at("/ip firewall address-list"), (std::set<std::string>{"10.0.0.0/24", "12.0.0.0/24"}));
+    EXPECT_EQ(router.Entries().at("ip firewall address-list"), (std::set<std::string>{"10.0.0.0/24", "12.0.0.0/24"}));
+    // The delta adds 11.0.0.0/24 again, which the admin's entry still holds, and 13.0.0.0/24.
     const std::string delta = Collect([&](const TextSink &sink) {
-        WriteDeltaScript(list, {}, BlockList{{{0x0B000000, 24}, {0x0D000000, 24}}, {}}, BlockList{}, sink);
+        WriteDeltaScript(list, {}, BlockList{{{0x0B000000, 24}, {0x0D000000, 24}}, {}}, BlockList{}, 4, 0, sink);
     });
     router.Run(delta);
-    EXPECT_EQ(router.Entries().at("/ip firewall address-list"),
+    EXPECT_EQ(router.Entries().at("ip firewall address-list"),
               (std::set<std::string>{"10.0.0.0/24", "12.0.0.0/24", "13.0.0.0/24"}));
 }
 
@@ -247,9 +229,9 @@ TEST_F(DeltaAcrossRuns, BringsTheRouterExactlyToTheNewList) {
                                                  first->WriteBlocks(sink);
                                              }));
             RouteListRequest next = Request(c.after, form);
-            RouterTable fresh;
+            RouterTable fresh(next.target);
             fresh.Run(Collect([&](const TextSink &sink) { PrepareRouteList(next)->Write(sink); }));
-            RouterTable router;
+            RouterTable router(next.target);
             router.Run(Collect([&](const TextSink &sink) { first->Write(sink); }));
             // Only a change that reaches the router shows the law at work.
             ASSERT_NE(Held(router), Held(fresh));

@@ -53,7 +53,8 @@ TEST(ScriptChecker, RouteAndAddressListScriptsPass) {
         const auto header = ScriptHeader(target, origin, set, std::nullopt);
         const std::string full = Collect([&](const TextSink &sink) { WriteFullScript(target, header, set, sink); });
         const std::string delta = Collect([&](const TextSink &sink) {
-            WriteDeltaScript(target, header, blocks, BlockList{{{0x0A000000, 8}}, {{Uint128{0x20010DB8} << 96, 32}}}, sink);
+            WriteDeltaScript(target, header, blocks, BlockList{{{0x0A000000, 8}}, {{Uint128{0x20010DB8} << 96, 32}}}, 3, 1,
+                             sink);
         });
         for (const std::string &script : {full, delta}) {
             const auto checked = CheckV7(script);
@@ -77,21 +78,42 @@ TEST(ScriptChecker, RouteAndAddressListScriptsPass) {
 TEST(ScriptChecker, FullRouteScriptHasItsExactShape) {
     AddressSet set;
     set.ipv4 = {{0x01000100, 0x01000100 + 767}, {0x0A000001, 0x0A000001}};
-    const ScriptTarget target{ListForm::Route, {true, false}, "pppoe-out1", "", "", "quendrel"};
+    const ScriptTarget target{ListForm::Route, {true, false}, "pppoe-out1", "", "", "t"};
     EXPECT_EQ(Collect([&](const TextSink &sink) { WriteFullScript(target, {"made for a test"}, set, sink); }),
               "# made for a test\r\n"
+              "{\r\n"
               "/ip route\r\n"
-              "remove [find comment=\"quendrel\"]\r\n"
-              "add dst-address=1.0.1.0/24 gateway=\"pppoe-out1\" comment=\"quendrel\"\r\n"
-              "add dst-address=1.0.2.0/23 gateway=\"pppoe-out1\" comment=\"quendrel\"\r\n"
-              "add dst-address=10.0.0.1/32 gateway=\"pppoe-out1\" comment=\"quendrel\"\r\n");
-    const ScriptTarget list{ListForm::AddressList, {true, false}, "", "", "cn", "quendrel"};
+              ":local map [:toarray \"\"]\r\n"
+              ":foreach i in=[find routing-table=\"main\" comment=\"t\"] do={:local a [:tostr [get $i dst-address]]; "
+              ":if ([:typeof ($map->$a)] = \"nothing\") do={:set ($map->$a) $i; :if (([:tostr [get $i gateway]] != "
+              "\"pppoe-out1\") or [get $i disabled]) do={set $i gateway=\"pppoe-out1\" disabled=no}} else={remove $i}}\r\n"
+              ":if ([:typeof ($map->\"1.0.1.0/24\")] = \"id\") do={:set ($map->\"1.0.1.0/24\") true} else={add "
+              "dst-address=1.0.1.0/24 gateway=\"pppoe-out1\" comment=\"t\"}\r\n"
+              ":if ([:typeof ($map->\"1.0.2.0/23\")] = \"id\") do={:set ($map->\"1.0.2.0/23\") true} else={add "
+              "dst-address=1.0.2.0/23 gateway=\"pppoe-out1\" comment=\"t\"}\r\n"
+              ":if ([:typeof ($map->\"10.0.0.1/32\")] = \"id\") do={:set ($map->\"10.0.0.1/32\") true} else={add "
+              "dst-address=10.0.0.1/32 gateway=\"pppoe-out1\" comment=\"t\"}\r\n"
+              ":foreach a,i in=$map do={:if ([:typeof $i] = \"id\") do={remove $i}}\r\n"
+              ":local held [:len [find routing-table=\"main\" comment=\"t\"]]\r\n"
+              ":if ($held != 3) do={:error (\"routes tagged \\\"t\\\" in routing table \\\"main\\\": \" . $held . \" held, 3 "
+              "expected\")}\r\n"
+              "}\r\n");
+    const ScriptTarget list{ListForm::AddressList, {true, false}, "", "", "cn", "t"};
     EXPECT_EQ(Collect([&](const TextSink &sink) {
-                  WriteDeltaScript(list, {}, BlockList{{{0x0A000001, 32}}, {}}, BlockList{{{0x01000100, 24}}, {}}, sink);
+                  WriteDeltaScript(list, {}, BlockList{{{0x0A000001, 32}}, {}}, BlockList{{{0x01000100, 24}}, {}}, 5, 0,
+                                   sink);
               }),
+              "{\r\n"
               "/ip firewall address-list\r\n"
-              ":do { add list=\"cn\" address=10.0.0.1 comment=\"quendrel\" } on-error={}\r\n"
-              "remove [find list=\"cn\" address=1.0.1.0/24 comment=\"quendrel\"]\r\n");
+              ":local other 0\r\n"
+              ":do {add list=\"cn\" address=10.0.0.1 comment=\"t\"} on-error={:set other ($other + 1)}\r\n"
+              ":local map [:toarray \"\"]\r\n"
+              ":foreach i in=[find list=\"cn\" comment=\"t\"] do={:set ($map->[:tostr [get $i address]]) $i}\r\n"
+              ":if ([:typeof ($map->\"1.0.1.0/24\")] = \"id\") do={remove ($map->\"1.0.1.0/24\")}\r\n"
+              ":local held [:len [find list=\"cn\" comment=\"t\"]]\r\n"
+              ":if (($held + $other) != 5) do={:error (\"entries tagged \\\"t\\\" in address list \\\"cn\\\": \" . $held . "
+              "\" held and \" . $other . \" under other comments, 5 expected\")}\r\n"
+              "}\r\n");
 }
 
 } // namespace

@@ -105,6 +105,13 @@ private:
     // One command in `menu`; returns the menu it moves to (itself unless the
     // command is a bare menu path).
     std::string Command(const std::string &menu) {
+        // A bare block: a menu it moves to is not taken to outlast it, so that
+        // a line after it is checked only in a menu it names itself.
+        if (Peek() == '{') {
+            ++pos_;
+            Commands(menu, '}');
+            return menu;
+        }
         if (Peek() == ':') {
             ++pos_;
             const std::string name(Word());

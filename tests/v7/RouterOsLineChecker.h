@@ -11,7 +11,7 @@
 // `name=` parameter exists for its command. It descends into `do={...}`
 // blocks, `[...]` subcommands (run in the menu of the command around them,
 // or for a console command such as `:do`, in the script's menu)
-// and `(...)` expressions. A bare menu path ("/ip route") moves the menu for
+// `(...)` expressions and bare `{...}` blocks. A bare menu path ("/ip route") moves the menu for
 // the lines after it, as in a script.
 //
 // Limits, by design:

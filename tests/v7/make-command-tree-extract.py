@@ -50,6 +50,22 @@ COMMANDS = [
     "ipv6 firewall address-list remove",
     # the address-list scripts' `:do { add ... } on-error={}`
     "do",
+    # the self-syncing scripts: a map of the entries a list holds, repairs
+    # in place, and the closing count check
+    "local",
+    "set",
+    "typeof",
+    "toarray",
+    "tostr",
+    "error",
+    "ip route get",
+    "ip route set",
+    "ipv6 route get",
+    "ipv6 route set",
+    "ip firewall address-list get",
+    "ip firewall address-list set",
+    "ipv6 firewall address-list get",
+    "ipv6 firewall address-list set",
 ]
 
 

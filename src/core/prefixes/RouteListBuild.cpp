@@ -5,6 +5,7 @@
 #include "prefixes/PrefixSources.h"
 #include "prefixes/ScriptHeader.h"
 
+#include <algorithm>
 #include <optional>
 #include <sys/stat.h>
 #include <utility>
@@ -60,20 +61,15 @@ public:
         summary_.ipv6.added = added_.ipv6.size();
         summary_.ipv6.removed = removed_.ipv6.size();
     }
-    void Write(const TextSink &sink) const override { WriteDeltaScript(target_, header_, added_, removed_, sink); }
+    void Write(const TextSink &sink) const override {
+        WriteDeltaScript(target_, header_, added_, removed_, summary_.ipv4.blocks, summary_.ipv6.blocks, sink);
+    }
 
 private:
     std::vector<std::string> header_;
     BlockList added_;
     BlockList removed_;
 };
-
-// "18.6 %": `part` of `whole` (not 0) in tenths of a percent, rounded up so
-// that a share over a limit never reads as the limit itself.
-std::string ShareText(std::size_t part, std::size_t whole) {
-    const auto tenths = (static_cast<unsigned long long>(part) * 1000 + whole - 1) / whole;
-    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " %";
-}
 
 // The addresses of `names`, minus `excluded`, normalized.
 // Every BGP table among `names` is pooled with the others first and
@@ -109,16 +105,31 @@ std::uint64_t TotalSize(const RouteListRequest &request) {
 
 } // namespace
 
-ShrinkRefused::ShrinkRefused(std::size_t removed_, std::size_t held_, unsigned allowedPercent_)
-    : BadInput("the delta would remove " + std::to_string(removed_) + " of the " + std::to_string(held_) +
-                       " blocks the router holds (" + ShareText(removed_, held_) + "), more than the " +
-                       std::to_string(allowedPercent_) + " % allowed; a feed that shrank by mistake (a cut "
-                       "download, a wrong filter) would empty the list"),
-      removed(removed_), held(held_), allowedPercent(allowedPercent_) {}
+ShrinkRefused::ShrinkRefused(std::string family_, AddressCount withdrawn_, AddressCount held_, unsigned allowedPercent_)
+    : BadInput("the delta would withdraw " + DecimalText(withdrawn_) + " of the " + DecimalText(held_) + " " +
+               family_ + " addresses the router's list holds (" +
+               prefixes::ShareText(prefixes::ShareTenths(withdrawn_, held_)) + "), more than the " +
+               std::to_string(allowedPercent_) + " % allowed; a feed that shrank by mistake (a cut download, a wrong "
+               "filter) would empty the list"),
+      family(std::move(family_)), withdrawn(withdrawn_), held(held_), allowedPercent(allowedPercent_) {}
 
-unsigned ShrinkRefused::NeededPercent() const noexcept {
-    return static_cast<unsigned>((static_cast<unsigned long long>(removed) * 100 + held - 1) / held);
+unsigned ShrinkRefused::ShareTenths() const { return prefixes::ShareTenths(withdrawn, held); }
+
+unsigned ShrinkRefused::NeededPercent() const { return prefixes::NeededPercent(withdrawn, held); }
+
+namespace {
+
+// Refuses a delta from `old` to `now` that withdraws more than `percent` of
+// the addresses of a family `old` holds.
+template <typename Interval>
+void GuardShrink(const char *family, const std::vector<Interval> &old, const std::vector<Interval> &now,
+                 unsigned percent) {
+    const AddressCount held = CountAddresses(old);
+    const AddressCount withdrawn = CountAddresses(Subtract(old, now));
+    if (ShareOver(withdrawn, held, percent)) throw ShrinkRefused(family, withdrawn, held, percent);
 }
+
+} // namespace
 
 std::unique_ptr<PreparedRouteList> PrepareRouteList(const RouteListRequest &request) {
     const ScriptTarget &target = request.target;
@@ -132,6 +143,14 @@ std::unique_ptr<PreparedRouteList> PrepareRouteList(const RouteListRequest &requ
     for (const auto &name : request.excludes) ReadPlainList(name, target.families, excluded, request.progress);
     Normalize(excluded);
     AddressSet set = ReadSet(request.from, origin.selection, request.originAs, excluded, origin.from, request.progress);
+    const auto anyRir = std::ranges::any_of(origin.from, &SourceSummary::rir);
+    const auto anyTable = std::ranges::any_of(origin.from, [](const SourceSummary &source) { return source.table.has_value(); });
+    if (!request.selection.countries.empty() && !anyRir) {
+        throw UnusedOption("--country", "none of the --from files is RIR statistics, the only data with countries");
+    }
+    if (!request.originAs.empty() && !anyTable) {
+        throw UnusedOption("--origin-as", "none of the --from files is a BGP table, the only data with origin ASes");
+    }
     if (set.ipv4.empty() && set.ipv6.empty()) {
         throw NothingMatched(
             target.form == ListForm::Cidr
@@ -144,16 +163,16 @@ std::unique_ptr<PreparedRouteList> PrepareRouteList(const RouteListRequest &requ
         auto header = ScriptHeader(target, origin, set, std::nullopt);
         return std::make_unique<FullScript>(target, std::move(header), std::move(set));
     }
-    const BlockList old = Cover(ReadBlockList(request.since, target, request.progress));
+    const AddressSet oldSet = ReadBlockList(request.since, target, request.progress);
+    if (!request.allowShrinkOnce) {
+        GuardShrink("IPv4", oldSet.ipv4, set.ipv4, request.maxRemovedPercent);
+        GuardShrink("IPv6", oldSet.ipv6, set.ipv6, request.maxRemovedPercent);
+    }
+    const BlockList old = Cover(oldSet);
     const BlockList blocks = Cover(set);
     BlockList added = BlocksNotIn(blocks, old);
     BlockList removed = BlocksNotIn(old, blocks);
     const DeltaCounts counts{BlockCount(old), BlockCount(added), BlockCount(removed)};
-    // Exact integers: removed / held > percent / 100.
-    if (static_cast<unsigned long long>(counts.removed) * 100 >
-        static_cast<unsigned long long>(counts.held) * request.maxRemovedPercent) {
-        throw ShrinkRefused(counts.removed, counts.held, request.maxRemovedPercent);
-    }
     auto header = ScriptHeader(target, origin, set, counts);
     return std::make_unique<DeltaScript>(target, std::move(header), std::move(set), std::move(added),
                                          std::move(removed));

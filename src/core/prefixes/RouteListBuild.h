@@ -6,6 +6,7 @@
 #include "prefixes/RirStatistics.h"
 #include "prefixes/RouteListScript.h"
 #include "prefixes/RouteListSummary.h"
+#include "prefixes/ShrinkShare.h"
 #include "prefixes/TextSink.h"
 
 #include <cstddef>
@@ -23,7 +24,8 @@ struct RouteListRequest {
     std::vector<std::string> from;     // the data: files, or "-" for standard input
     std::vector<std::string> excludes; // plain lists taken out of the result
     std::string since;                 // the block list the router was last loaded with; empty for a full script
-    unsigned maxRemovedPercent = 10;   // the share of the router's blocks a delta may remove
+    unsigned maxRemovedPercent = 10;   // the share of the router's addresses of a family a delta may withdraw
+    bool allowShrinkOnce = false;      // the user saw the guard's refusal and lets this one delta through
     RirSelection selection;            // countries, statuses and families
     std::vector<std::uint32_t> originAs; // for BGP tables: the origin ASes whose announcements are taken
     ScriptTarget target;               // the output form and where the blocks go on the router
@@ -43,17 +45,33 @@ public:
     virtual const RouteListSummary &Summary() const = 0;
 };
 
-// A delta that would take more of the router's list away than allowed: a
-// feed that shrank by mistake (a cut download, a wrong filter) must not
-// empty the router's list over a night.
+// A delta that would withdraw more of the addresses the router's list holds
+// of one family than allowed: a feed that shrank by mistake (a cut
+// download, a wrong filter) must not empty the router's list over a night.
+// Only addresses withdrawn count: a list that only grew, its blocks merged
+// or split, always passes. A front end may offer to build the delta anyway
+// (RouteListRequest::allowShrinkOnce) or the full script instead.
 class ShrinkRefused : public BadInput {
 public:
-    ShrinkRefused(std::size_t removed, std::size_t held, unsigned allowedPercent);
-    std::size_t removed;
-    std::size_t held;
+    ShrinkRefused(std::string family, AddressCount withdrawn, AddressCount held, unsigned allowedPercent);
+    std::string family; // "IPv4" or "IPv6"
+    AddressCount withdrawn;
+    AddressCount held;
     unsigned allowedPercent;
+    // The share, in tenths of a percent, cut down.
+    unsigned ShareTenths() const;
     // The least whole percentage that lets this delta through.
-    unsigned NeededPercent() const noexcept;
+    unsigned NeededPercent() const;
+};
+
+// An option the run cannot use: a filter for a kind of data none of the
+// sources is (--country without RIR statistics, --origin-as without a BGP
+// table). Taking it silently would let a mistyped file name pass unnoticed.
+class UnusedOption : public IncompleteRequest {
+public:
+    UnusedOption(std::string option_, const std::string &why)
+        : IncompleteRequest(option_ + " cannot apply: " + why), option(std::move(option_)) {}
+    std::string option; // as the command line names it
 };
 
 // No block is left once the sources are read, chosen from and excluded from.
@@ -64,12 +82,14 @@ public:
 
 // Reads every source of `request` and returns what writes the result.
 // Raises BuildCancelled once `request.progress` is cancelled,
-// IncompleteRequest when an RIR file came without a country, ShrinkRefused for
-// a delta that removes more than `request.maxRemovedPercent` of the blocks
-// the router holds, NothingMatched for an empty result and BadInput for input
-// that cannot be used. An empty result is refused because a script would turn
-// it into the removal of a whole list, and a CIDR list into an empty file over
-// a good one.
+// IncompleteRequest when an RIR file came without a country (UnusedOption
+// when countries or origin ASes were chosen for data that has none),
+// ShrinkRefused for a delta that withdraws more than
+// `request.maxRemovedPercent` of the addresses of a family the router holds
+// (unless `allowShrinkOnce`), NothingMatched for an empty result and BadInput
+// for input that cannot be used. An empty result is refused because a script
+// would turn it into the removal of a whole list, and a CIDR list into an
+// empty file over a good one.
 std::unique_ptr<PreparedRouteList> PrepareRouteList(const RouteListRequest &request);
 
 } // namespace quendrel::prefixes
