@@ -236,7 +236,7 @@ bool WriteScriptAndBlocks(const PrefixesOptions &options, const PreparedRouteLis
     }
     if (blocks.ok) return true;
     if (!scriptWritten) {
-        ReportError("cannot write '" + options.saveBlocks + "': " + blocks.reason + "; neither file was written");
+        ReportError("cannot write '" + options.saveBlocks + "': " + blocks.reason);
         return false;
     }
     if (scriptPath == kStandardOutputName) {
@@ -251,7 +251,6 @@ bool WriteScriptAndBlocks(const PrefixesOptions &options, const PreparedRouteLis
                                   restored.reason + "): do not import it, or the next delta starts from the wrong "
                                   "blocks");
     return false;
-}
 }
 
 int RunPrefixes(const PrefixesOptions &options) {

@@ -2,6 +2,7 @@
 
 #include "io/ByteSource.h"
 #include "prefixes/RouteListBuild.h"
+#include "prefixes/ShrinkShare.h"
 #include "routeros/V7InputChecks.h"
 #include "text/Refusals.h"
 
@@ -49,16 +50,6 @@ std::string WhereInTheData(const BadInput &refusal) {
     return file + " 不能使用: " + refusal.Detail();
 }
 
-// "13.8 %": `part` of `whole` to one decimal, cut, never rounded up, so that a
-// share just over a limit never reads as the limit itself.
-std::string ShareOf(unsigned long long part, unsigned long long whole) {
-    if (whole == 0) return "0.0 %";
-    // part <= whole in every use; the product stays far below 2^64 for any
-    // count of blocks a list can hold.
-    const unsigned long long tenths = part * 1000 / whole;
-    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " %";
-}
-
 } // namespace
 
 std::string FieldReasonInWindowWords(const FieldRefused &refusal) {
@@ -99,9 +90,9 @@ std::string FieldReasonInWindowWords(const FieldRefused &refusal) {
 
 std::string RefusalInWindowWords(const std::exception &refusal) {
     if (const auto *shrink = dynamic_cast<const prefixes::ShrinkRefused *>(&refusal)) {
-        return "增量脚本会删除路由器现有的 " + std::to_string(shrink->held) + " 个地址块中的 " +
-               std::to_string(shrink->removed) + " 个 (" + ShareOf(shrink->removed, shrink->held) +
-               "), 超过允许的 " + std::to_string(shrink->allowedPercent) +
+        return "增量脚本会撤下路由器现有的 " + shrink->family + " 列表 " + prefixes::DecimalText(shrink->held) +
+               " 个地址中的 " + prefixes::DecimalText(shrink->withdrawn) + " 个 (" +
+               prefixes::ShareText(shrink->ShareTenths()) + "), 超过允许的 " + std::to_string(shrink->allowedPercent) +
                " %; 数据若因下载不完整或筛选有误而缩小, 导入后路由器上的列表会被清空";
     }
     if (dynamic_cast<const prefixes::NothingMatched *>(&refusal) != nullptr) {

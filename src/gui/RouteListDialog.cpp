@@ -538,7 +538,7 @@ void RouteListDialog::Finished(const RouteListOutcome &outcome) {
 void RouteListDialog::OfferShrinkWayForward(const RouteListOutcome &outcome) {
     QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kNoticeCaption),
                     FromUtf8(outcome.message) +
-                        QStringLiteral("。\n\n若数据确实缩小了, 可以仅此一次允许删除这些地址块, "
+                        QStringLiteral("。\n\n若数据确实缩小了, 可以仅此一次允许撤下这些地址, "
                                        "或者改为生成完整脚本 (路由器上的列表整张重新载入)。"),
                     QMessageBox::NoButton, this);
     box.setTextFormat(Qt::PlainText);
@@ -552,7 +552,7 @@ void RouteListDialog::OfferShrinkWayForward(const RouteListOutcome &outcome) {
     if (box.clickedButton() != allowOnce && box.clickedButton() != buildFull) return;
     prefixes::RouteListRequest request = RouteListRequestFromChoices(Choices());
     if (box.clickedButton() == allowOnce) {
-        request.maxRemovedPercent = outcome.shrink->neededPercent;
+        request.allowShrinkOnce = true;
     } else {
         request.since.clear();
     }

@@ -89,8 +89,7 @@ RouteListOutcome RunRouteListJob(const prefixes::RouteListRequest &request,
         outcome.result = RouteListOutcome::Result::Refused;
         outcome.message = RefusalInWindowWords(error);
         if (const auto *shrink = dynamic_cast<const prefixes::ShrinkRefused *>(&error)) {
-            outcome.shrink = ShrinkFigures{shrink->removed, shrink->held, shrink->allowedPercent,
-                                           shrink->NeededPercent()};
+            outcome.shrink = ShrinkFigures{shrink->allowedPercent, shrink->NeededPercent()};
         }
     } catch (...) {
         outcome.result = RouteListOutcome::Result::Refused;

@@ -23,8 +23,6 @@ struct RouteListDestination {
 // A delta the shrink guard refused, in figures, for the dialog to offer the
 // ways forward: the guard raised for this run only, or the full script.
 struct ShrinkFigures {
-    std::size_t removed = 0;
-    std::size_t held = 0;
     unsigned allowedPercent = 0;
     unsigned neededPercent = 0; // the least limit that lets this very delta through
 };

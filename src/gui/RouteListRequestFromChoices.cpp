@@ -91,6 +91,7 @@ prefixes::RouteListRequest RouteListRequestFromChoices(const platform::RouteList
     if (request.selection.statuses.empty()) Refuse(QStringLiteral("状态"), "没有选择任何记录状态");
     request.selection.families = target.families;
     request.originAs = OriginAses(choices.originAs);
+    request.refuseUnusedFilters = false;
     return request;
 }
 

@@ -5,12 +5,14 @@
 #include "Compressed.h"
 #include "FormFixture.h"
 #include "MessageBoxProbe.h"
+#include "prefixes/SourceDescription.h"
 
 #include "platform/ApplicationSetup.h"
 #include "platform/ApplicationTitle.h"
 #include "platform/ErrorReport.h"
 #include "platform/UserSettings.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -84,8 +86,21 @@ QStringList CliArguments(const RouteListChoices &c, const QString &output) {
     for (const QString &path : c.sources) arguments << QStringLiteral("--from") << path;
     for (const QString &path : c.excludes) arguments << QStringLiteral("--exclude") << path;
     if (!c.since.isEmpty()) arguments << QStringLiteral("--since") << c.since;
-    for (const QString &code : c.countries.split(u' ', Qt::SkipEmptyParts)) arguments << QStringLiteral("--country") << code;
-    for (const QString &as : c.originAs.split(u' ', Qt::SkipEmptyParts)) arguments << QStringLiteral("--origin-as") << as;
+    // The command line refuses a filter its data cannot use; the window's
+    // fields stay filled whatever the data.
+    const auto holds = [&c](std::initializer_list<quendrel::prefixes::SourceKind> kinds) {
+        return std::any_of(c.sources.begin(), c.sources.end(), [&kinds](const QString &path) {
+            const auto kind = quendrel::prefixes::DescribeSource(path.toStdString()).kind;
+            return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+        });
+    };
+    using quendrel::prefixes::SourceKind;
+    if (holds({SourceKind::RirStatistics})) {
+        for (const QString &code : c.countries.split(u' ', Qt::SkipEmptyParts)) arguments << QStringLiteral("--country") << code;
+    }
+    if (holds({SourceKind::MrtTable, SourceKind::Pfx2AsTable, SourceKind::PrefixAsTable})) {
+        for (const QString &as : c.originAs.split(u' ', Qt::SkipEmptyParts)) arguments << QStringLiteral("--origin-as") << as;
+    }
     for (const QString &status : c.status.split(u' ', Qt::SkipEmptyParts)) arguments << QStringLiteral("--status") << status;
     arguments << QStringLiteral("--family") << c.family << QStringLiteral("--as") << c.form;
     if (c.form == QLatin1String("route")) {
@@ -508,9 +523,10 @@ void RouteListDialogTest::shrinkRefusalOffersAWayForward() {
     MessageBoxAnswers answers(button);
     QTest::mouseClick(In<QPushButton>(dialog, "build"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(answers.Texts().size() == (notice.isEmpty() ? 1 : 2), 60000);
-    // The share is exact, cut to one decimal: 10 of 11 is 90.9 %, not 91.0 %.
-    QVERIFY2(answers.Texts()[0].startsWith(QStringLiteral("增量脚本会删除路由器现有的 11 个地址块中的 10 个 (90.9 %), "
-                                                          "超过允许的 10 %")),
+    // The share is exact, cut to one decimal: 2560 of 2816 addresses is
+    // 90.9 %, not 91.0 %.
+    QVERIFY2(answers.Texts()[0].startsWith(QStringLiteral("增量脚本会撤下路由器现有的 IPv4 列表 2816 个地址中的 2560 个 "
+                                                          "(90.9 %), 超过允许的 10 %")),
              qPrintable(answers.Texts()[0]));
     if (notice.isEmpty()) {
         QTest::qWait(400);

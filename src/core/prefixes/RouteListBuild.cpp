@@ -145,10 +145,10 @@ std::unique_ptr<PreparedRouteList> PrepareRouteList(const RouteListRequest &requ
     AddressSet set = ReadSet(request.from, origin.selection, request.originAs, excluded, origin.from, request.progress);
     const auto anyRir = std::ranges::any_of(origin.from, &SourceSummary::rir);
     const auto anyTable = std::ranges::any_of(origin.from, [](const SourceSummary &source) { return source.table.has_value(); });
-    if (!request.selection.countries.empty() && !anyRir) {
+    if (request.refuseUnusedFilters && !request.selection.countries.empty() && !anyRir) {
         throw UnusedOption("--country", "none of the --from files is RIR statistics, the only data with countries");
     }
-    if (!request.originAs.empty() && !anyTable) {
+    if (request.refuseUnusedFilters && !request.originAs.empty() && !anyTable) {
         throw UnusedOption("--origin-as", "none of the --from files is a BGP table, the only data with origin ASes");
     }
     if (set.ipv4.empty() && set.ipv6.empty()) {
