@@ -1,0 +1,98 @@
+#include "prefixes/WholeSourceCheck.h"
+
+#include "addresses/AddressSet.h"
+#include "bgp/MrtTable.h"
+#include "io/ByteSource.h"
+#include "io/InputLines.h"
+#include "prefixes/PlainList.h"
+#include "prefixes/RirStatistics.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace quendrel::prefixes {
+
+namespace {
+
+constexpr std::size_t kMrtHeader = 12;
+
+// Walks the record headers to the end: a last record cut short is a cut
+// download, whatever the records hold.
+std::optional<std::string> MrtProblem(io::ByteSource &bytes) {
+    std::vector<char> buffer(1 << 16);
+    std::uint64_t records = 0;
+    for (;;) {
+        char header[kMrtHeader];
+        std::size_t got = 0;
+        while (got < kMrtHeader) {
+            const std::size_t n = bytes.Read(header + got, kMrtHeader - got);
+            if (n == 0) break;
+            got += n;
+        }
+        if (got == 0) return std::nullopt;
+        if (got < kMrtHeader) {
+            return "the MRT data ends inside the header of record " + std::to_string(records + 1) +
+                   ": the download was cut short";
+        }
+        std::uint32_t length = 0;
+        for (std::size_t i = 8; i < 12; ++i) length = length << 8 | static_cast<unsigned char>(header[i]);
+        for (std::uint32_t left = length; left > 0;) {
+            const std::size_t n = bytes.Read(buffer.data(), std::min<std::size_t>(left, buffer.size()));
+            if (n == 0) {
+                return "the MRT data ends inside record " + std::to_string(records + 1) +
+                       ": the download was cut short";
+            }
+            left -= static_cast<std::uint32_t>(n);
+        }
+        ++records;
+    }
+}
+
+std::optional<std::string> TextProblem(std::unique_ptr<io::ByteSource> bytes) {
+    io::LineSource source(std::move(bytes));
+    const RirSelection nothingChosen;
+    addresses::AddressSet unused;
+    std::optional<RirStatisticsReader> rir;
+    bool decided = false;
+    std::string_view line;
+    while (source.Next(line)) {
+        if (!decided) {
+            const std::string_view entry = PlainEntryText(line);
+            if (entry.empty()) continue;
+            decided = true;
+            // Other text (prefix tables, AS names, lists) has no count to
+            // meet: decompressing it to its end is its check.
+            if (LooksLikeRirLine(entry)) rir.emplace(nothingChosen, unused);
+        }
+        if (!rir) continue;
+        if (!source.LineEnded()) {
+            return source.DisplayName() + ": the file ends inside its last line: the download was cut short";
+        }
+        try {
+            rir->AddLine(line);
+        } catch (const BadLine &problem) {
+            source.Fail(problem.what());
+        }
+    }
+    if (rir) {
+        if (const auto problem = rir->CountProblem()) return *problem;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> WholeSourceProblem(int fd, const std::string &name) {
+    try {
+        auto bytes = std::make_unique<io::ByteSource>(fd, name);
+        if (bgp::LooksLikeMrt(bytes->Peek(16))) return MrtProblem(*bytes);
+        return TextProblem(std::move(bytes));
+    } catch (const io::ReadError &problem) {
+        return problem.Reason();
+    } catch (const BadInput &problem) {
+        return problem.what();
+    }
+}
+
+} // namespace quendrel::prefixes
