@@ -148,7 +148,8 @@ private:
             return "the connection broke after " + Bytes(sink_.received) + " (" + detail + ")";
         case CURLE_OPERATION_TIMEDOUT:
             if (sink_.received > 0 || status != 0) {
-                return "stalled: no data for " + std::to_string(stallSeconds_) + " seconds after " +
+                return "stalled: no data for " + std::to_string(stallSeconds_) +
+                       (stallSeconds_ == 1 ? " second" : " seconds") + " after " +
                        Bytes(sink_.received) + " (" + detail + ")";
             }
             return "timed out (" + detail + ")";

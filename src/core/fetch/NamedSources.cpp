@@ -191,7 +191,12 @@ std::string NewestRibInListing(std::string_view listing) {
         for (std::size_t i = 0; i < kShape.size() && fits; ++i) {
             fits = kShape[i] == 'd' ? IsDigit(candidate[i]) : candidate[i] == kShape[i];
         }
-        if (at > 0 && (IsDigit(listing[at - 1]) || listing[at - 1] == '.')) fits = false;
+        // A whole file name: "xrib..." or "...bz2.tmp" is another file.
+        const auto partOfName = [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '.' || c == '-' || c == '_';
+        };
+        if (at > 0 && partOfName(listing[at - 1])) fits = false;
+        if (at + kShape.size() < listing.size() && partOfName(listing[at + kShape.size()])) fits = false;
         if (fits && candidate > newest) newest = candidate;
     }
     return newest;

@@ -67,7 +67,7 @@ std::optional<std::string> TextProblem(std::unique_ptr<io::ByteSource> bytes) {
         }
         if (!rir) continue;
         if (!source.LineEnded()) {
-            return source.DisplayName() + ": the file ends inside its last line: the download was cut short";
+            return "the file ends inside its last line: the download was cut short";
         }
         try {
             rir->AddLine(line);
@@ -81,6 +81,15 @@ std::optional<std::string> TextProblem(std::unique_ptr<io::ByteSource> bytes) {
     return std::nullopt;
 }
 
+// The readers' messages start with the source's name, which the caller
+// puts before the problem itself: "NAME:12: x" becomes "line 12: x".
+std::string WithoutName(const std::string &message, const std::string &name) {
+    if (!message.starts_with(name + ":")) return message;
+    const std::string rest = message.substr(name.size() + 1);
+    if (rest.starts_with(" ")) return rest.substr(1);
+    return "line " + rest;
+}
+
 } // namespace
 
 std::optional<std::string> WholeSourceProblem(int fd, const std::string &name) {
@@ -91,7 +100,7 @@ std::optional<std::string> WholeSourceProblem(int fd, const std::string &name) {
     } catch (const io::ReadError &problem) {
         return problem.Reason();
     } catch (const BadInput &problem) {
-        return problem.what();
+        return WithoutName(problem.what(), name);
     }
 }
 
