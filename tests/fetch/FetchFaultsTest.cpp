@@ -86,6 +86,9 @@ std::map<std::string, Handler> Faults() {
                             })},
         {"/cut.gz", Faulty(gzip, Sends(FaultServer::Answer(cutGzip)))},
         {"/counts", Faulty(stats, Sends(FaultServer::Answer(RirStatisticsShort())))},
+        // A whole gzip stream of an MRT table whose last record is cut.
+        {"/cut-record.gz", Faulty(compressed::Gzip(MrtTable()),
+                                  Sends(FaultServer::Answer(compressed::Gzip(MrtTable().substr(0, 40)))))},
     };
 }
 
@@ -133,6 +136,7 @@ TEST_F(FetchFaultsTest, EachFaultNamesTheUrlAndLeavesCacheAndOutputAsTheyWere) {
         {"endless body past the size limit", "/endless", "larger than the limit", false},
         {"gzip cut short", "/cut.gz", "gzip", true},
         {"registry counts short", "/counts", "records", true},
+        {"MRT record cut short", "/cut-record.gz", "ends inside record 2", true},
         {"certificate of another name", "", "certificate", true},
     };
     test_files::TemporaryDirectory cacheHome("fetch-fault-cache");

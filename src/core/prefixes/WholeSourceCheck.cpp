@@ -49,36 +49,46 @@ std::optional<std::string> MrtProblem(io::ByteSource &bytes) {
     }
 }
 
-std::optional<std::string> TextProblem(std::unique_ptr<io::ByteSource> bytes) {
+// Whether the first line of data within `head` is a registry's.
+bool StartsAsRirStatistics(std::string_view head) {
+    for (std::size_t start = 0; start < head.size();) {
+        std::size_t end = head.find('\n', start);
+        if (end == std::string_view::npos) end = head.size();
+        std::string_view line = head.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::string_view entry = PlainEntryText(line);
+        if (!entry.empty()) return LooksLikeRirLine(entry);
+        start = end + 1;
+    }
+    return false;
+}
+
+std::optional<std::string> RirProblem(std::unique_ptr<io::ByteSource> bytes) {
     io::LineSource source(std::move(bytes));
     const RirSelection nothingChosen;
     addresses::AddressSet unused;
-    std::optional<RirStatisticsReader> rir;
-    bool decided = false;
+    RirStatisticsReader rir(nothingChosen, unused);
+    bool started = false; // the lines before the first record line are the reader's to skip, as it does
     std::string_view line;
     while (source.Next(line)) {
-        if (!decided) {
-            const std::string_view entry = PlainEntryText(line);
-            if (entry.empty()) continue;
-            decided = true;
-            // Other text (prefix tables, AS names, lists) has no count to
-            // meet: decompressing it to its end is its check.
-            if (LooksLikeRirLine(entry)) rir.emplace(nothingChosen, unused);
-        }
-        if (!rir) continue;
-        if (!source.LineEnded()) {
-            return "the file ends inside its last line: the download was cut short";
-        }
+        if (!started && PlainEntryText(line).empty()) continue;
+        started = true;
+        if (!source.LineEnded()) return "the file ends inside its last line: the download was cut short";
         try {
-            rir->AddLine(line);
+            rir.AddLine(line);
         } catch (const BadLine &problem) {
             source.Fail(problem.what());
         }
     }
-    if (rir) {
-        if (const auto problem = rir->CountProblem()) return *problem;
+    return rir.CountProblem();
+}
+
+// Other data (prefix tables, AS names, lists, anything a URL names) has no
+// count to meet: its compressed stream reaching its end marker is its check.
+void ReadToEnd(io::ByteSource &bytes) {
+    std::vector<char> buffer(1 << 16);
+    while (bytes.Read(buffer.data(), buffer.size()) > 0) {
     }
-    return std::nullopt;
 }
 
 // The readers' messages start with the source's name, which the caller
@@ -96,7 +106,9 @@ std::optional<std::string> WholeSourceProblem(int fd, const std::string &name) {
     try {
         auto bytes = std::make_unique<io::ByteSource>(fd, name);
         if (bgp::LooksLikeMrt(bytes->Peek(16))) return MrtProblem(*bytes);
-        return TextProblem(std::move(bytes));
+        if (StartsAsRirStatistics(bytes->Peek(64 * 1024))) return RirProblem(std::move(bytes));
+        ReadToEnd(*bytes);
+        return std::nullopt;
     } catch (const io::ReadError &problem) {
         return problem.Reason();
     } catch (const BadInput &problem) {
