@@ -53,21 +53,21 @@ std::map<std::string, Handler> Faults() {
     const std::string gzip = compressed::Gzip(stats);
     const std::string cutGzip = gzip.substr(0, gzip.size() - 12);
     return {
-        {"/cut-mid-body", Faulty(stats, Sends("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n20\r\n" +
+        {"/cut-mid-body", Faulty(stats, Sends("HTTP/1.1 200 OK\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n20\r\n" +
                                               stats.substr(0, 32) + "\r\n"))},
-        {"/short", Faulty(stats, Sends("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(stats.size()) +
+        {"/short", Faulty(stats, Sends("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " + std::to_string(stats.size()) +
                                        "\r\n\r\n" + stats.substr(0, 40)))},
         {kStatsPath, Sends(FaultServer::Answer(stats))},
         {std::string(kStatsPath) + ".md5",
          [stats](int socket, const std::atomic<bool> &) {
              FaultServer::Send(socket, FaultServer::Answer(Md5Of(faulty ? "something else" : stats) + "  x\n"));
          }},
-        {"/404", Faulty(stats, Sends("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nNot Found"))},
-        {"/500", Faulty(stats, Sends("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n"))},
-        {"/loop", Faulty(stats, Sends("HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\n\r\n"))},
+        {"/404", Faulty(stats, Sends("HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Length: 9\r\n\r\nNot Found"))},
+        {"/500", Faulty(stats, Sends("HTTP/1.1 500 Internal Server Error\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"))},
+        {"/loop", Faulty(stats, Sends("HTTP/1.1 302 Found\r\nConnection: close\r\nLocation: /loop\r\nContent-Length: 0\r\n\r\n"))},
         {"/stall", Faulty(stats,
                           [stats](int socket, const std::atomic<bool> &stopping) {
-                              FaultServer::Send(socket, "HTTP/1.1 200 OK\r\nContent-Length: " +
+                              FaultServer::Send(socket, "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " +
                                                             std::to_string(stats.size()) + "\r\n\r\n" +
                                                             stats.substr(0, 10));
                               // Silent until the client gives up (or the test ends).
@@ -78,7 +78,7 @@ std::map<std::string, Handler> Faults() {
                           })},
         {"/endless", Faulty(stats,
                             [](int socket, const std::atomic<bool> &stopping) {
-                                if (!FaultServer::Send(socket, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"))
+                                if (!FaultServer::Send(socket, "HTTP/1.1 200 OK\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n"))
                                     return;
                                 const std::string chunk = "1000\r\n" + std::string(4096, '1') + "\r\n";
                                 while (!stopping && FaultServer::Send(socket, chunk)) {
