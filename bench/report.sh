@@ -6,7 +6,8 @@
 # so the export writes to the file system the program would live on. The
 # window's start-up is measured on the xcb platform under an Xvfb of its own.
 # `quendrel-cli prefixes` is set against iprange by prefixes-bench.sh, and on
-# a BGP table against bgpdump and zcat/bzcat by bgp-tables-bench.sh.
+# a BGP table against bgpdump and zcat/bzcat by bgp-tables-bench.sh, and
+# `quendrel-cli fetch` against `curl -o` by fetch-bench.sh.
 set -euo pipefail
 
 if (($# < 1 || $# > 2)); then
@@ -50,3 +51,4 @@ cat "$work/window.txt"
 cat "$work/large-fields.txt"
 bash "$(dirname "$0")/prefixes-bench.sh" "$build" "$work"
 bash "$(dirname "$0")/bgp-tables-bench.sh" "$build" "$work"
+bash "$(dirname "$0")/fetch-bench.sh" "$build" "$work"

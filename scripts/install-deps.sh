@@ -48,9 +48,9 @@ test_packages=(
   nginx openssl
 )
 # `prefixes` is measured against FireHOL's iprange, and on BGP tables against
-# bgpdump (with gzip and bzip2 to compress the table it reads); nothing but
-# the benchmark needs them.
-bench_packages=(iprange bgpdump gzip bzip2)
+# bgpdump (with gzip and bzip2 to compress the table it reads), and `fetch`
+# against curl; nothing but the benchmark needs them.
+bench_packages=(iprange bgpdump gzip bzip2 curl)
 
 groups=("$@")
 ((${#groups[@]} > 0)) || groups=(test)

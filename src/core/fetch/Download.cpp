@@ -39,16 +39,56 @@ std::string_view Trimmed(std::string_view text) {
 
 std::string Bytes(std::uint64_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
 
+constexpr std::uint64_t kWritebackStep = 8 * 1024 * 1024;
+
+constexpr std::size_t kWriteBlock = 256 * 1024;
+
 // Where the body goes: a file descriptor or a string, with the count and
-// digest of what came.
+// digest of what came. File data is gathered into large blocks, so that a
+// table of gigabytes costs few writes.
 struct Sink {
     int fd = -1;
     std::string *text = nullptr;
     Md5 *digest = nullptr;
     std::uint64_t limit = 0;
     std::uint64_t received = 0;
+    std::uint64_t writebackFrom = 0; // where the last writeback started
     bool overLimit = false;
     int writeError = 0;
+    std::string pending; // file data not yet written
+
+    bool Take(const char *data, std::size_t size) {
+        if (digest != nullptr) digest->Add(data, size);
+        received += size;
+        if (text != nullptr) {
+            text->append(data, size);
+            return true;
+        }
+        pending.append(data, size);
+        return pending.size() < kWriteBlock || Flush();
+    }
+
+    bool Flush() {
+        std::string_view bytes = pending;
+        while (!bytes.empty()) {
+            const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) {
+                writeError = wrote < 0 ? errno : EIO;
+                return false;
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(wrote));
+        }
+        pending.clear();
+        // The file is flushed to disk before it is put in place; starting
+        // the writeback as the data comes spares a long wait at the end.
+        if (received - writebackFrom >= kWritebackStep) {
+            ::sync_file_range(fd, static_cast<off_t>(writebackFrom), static_cast<off_t>(received - writebackFrom),
+                              SYNC_FILE_RANGE_WRITE);
+            writebackFrom = received;
+        }
+        return true;
+    }
 };
 
 // One transfer on one easy handle, with what the callbacks learnt.
@@ -75,8 +115,6 @@ public:
         curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, settings.stallTimeoutSeconds);
         curl_easy_setopt(curl_, CURLOPT_USERAGENT, UserAgent().c_str());
         curl_easy_setopt(curl_, CURLOPT_FAILONERROR, 1L);
-        // Larger pieces mean fewer writes for a large table.
-        curl_easy_setopt(curl_, CURLOPT_BUFFERSIZE, 256L * 1024);
         if (sink.limit > 0) curl_easy_setopt(curl_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.limit));
         curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &Transfer::Write);
         curl_easy_setopt(curl_, CURLOPT_WRITEDATA, this);
@@ -107,8 +145,9 @@ public:
     // whole (200, or 304 for a conditional one), and raises FetchFailed or
     // io::BuildCancelled for anything else.
     long Run() {
-        const CURLcode code = curl_easy_perform(curl_);
+        CURLcode code = curl_easy_perform(curl_);
         if (cancelled_) throw io::BuildCancelled();
+        if (sink_.fd >= 0 && !sink_.pending.empty() && !sink_.Flush() && code == CURLE_OK) code = CURLE_WRITE_ERROR;
         long status = 0;
         curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
         if (sink_.overLimit) {
@@ -177,22 +216,7 @@ private:
             sink.overLimit = true;
             return 0;
         }
-        if (sink.digest != nullptr) sink.digest->Add(data, size);
-        if (sink.text != nullptr) {
-            sink.text->append(data, size);
-        } else {
-            for (std::size_t done = 0; done < size;) {
-                const ssize_t wrote = ::write(sink.fd, data + done, size - done);
-                if (wrote < 0 && errno == EINTR) continue;
-                if (wrote <= 0) {
-                    sink.writeError = wrote < 0 ? errno : EIO;
-                    return 0;
-                }
-                done += static_cast<std::size_t>(wrote);
-            }
-        }
-        sink.received += size;
-        return size;
+        return sink.Take(data, size) ? size : 0;
     }
 
     static std::size_t Header(char *data, std::size_t, std::size_t size, void *self) {
