@@ -9,9 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 using namespace quendrel;
 using namespace quendrel::fetch_test;
@@ -70,6 +75,7 @@ protected:
         put(caida + "pfx2as-creation.log", "# seqnum\ttimestamp\tpath\n"
                                            "1\t1765454400\t2026/12/routeviews-rv2-20261211-1200.pfx2as.gz\n"
                                            "2\t1765540800\t2026/12/routeviews-rv2-20261212-1200.pfx2as.gz\n");
+        put("big/table.txt", std::string(2000000, '1'));
         nginx_ = new Nginx(work_->Path(), root);
     }
     static void TearDownTestSuite() {
@@ -162,6 +168,49 @@ TEST_F(NamedSourcesTest, CommandLineFetchesPrintsPathsAndBuildsFromNames) {
     EXPECT_NE(offline.err.find(" ago (" + nginx_->Base() + "/"), std::string::npos) << offline.err;
     ::unsetenv("QUENDREL_SOURCE_BASE");
     ::unsetenv("XDG_CACHE_HOME");
+}
+
+// quendrel-cli with its standard streams on a new pseudo-terminal in raw
+// mode; returns everything it wrote there.
+std::string RunOnTerminal(std::vector<std::string> words) {
+    words.insert(words.begin(), cli_test::CliPath());
+    std::vector<char *> argv;
+    for (auto &word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    termios raw{};
+    ::cfmakeraw(&raw);
+    int terminal = -1;
+    const pid_t child = ::forkpty(&terminal, nullptr, &raw, nullptr);
+    if (child < 0) throw std::runtime_error("cannot open a pseudo-terminal");
+    if (child == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    std::string out;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+        if (got > 0) {
+            out.append(buffer, static_cast<std::size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            break; // EIO: the program has closed its side
+        }
+    }
+    ::close(terminal);
+    ::waitpid(child, nullptr, 0);
+    return out;
+}
+
+TEST_F(NamedSourcesTest, ATerminalSeesAProgressBarThatClearsItself) {
+    ::setenv("XDG_CACHE_HOME", cache_->Path().c_str(), 1);
+    const std::string url = nginx_->Base() + "/big/table.txt";
+    const std::string out = RunOnTerminal({"fetch", "--ca-file", nginx_->CaFile(), url});
+    ::unsetenv("XDG_CACHE_HOME");
+    EXPECT_NE(out.find("\r" + url + " ["), std::string::npos) << out;
+    EXPECT_NE(out.find(" of 2.0 MB"), std::string::npos) << out;
+    // Cleared before the path is printed, so the path stands on a clean line.
+    const std::string path = (cache_->Path() / "quendrel" / fetch::FetchCache::EntryName(url)).string();
+    EXPECT_TRUE(out.ends_with("\r\033[K" + path + "\n")) << out;
 }
 
 TEST(SourceListings, NewestEntriesAreFoundAndOddOnesRefused) {
