@@ -144,7 +144,6 @@ TEST_F(FetchFaultsTest, EachFaultNamesTheUrlAndLeavesCacheAndOutputAsTheyWere) {
     fetch::SourceFetching fetching;
     fetching.cache = fetch::FetchCache(folder.string());
     fetching.settings.caFile = nginx_->CaFile();
-    fetching.settings.stallTimeoutSeconds = 1;
     fetching.base = server_->Base();
     // A fetched file of another source, which no fault may touch.
     fetch::FetchSource(nginx_->Base() + "/ftp.ripe.net/ripe/asnames/asn.txt", fetching, prefixes::WholeSourceProblem);
@@ -163,8 +162,12 @@ TEST_F(FetchFaultsTest, EachFaultNamesTheUrlAndLeavesCacheAndOutputAsTheyWere) {
         faulty = true;
 
         fetch::Download download{url, "", named ? url + ".md5" : "", row.path == "/endless" ? 65536u : 0u};
+        // Short only where the stall is the fault: a loaded machine may
+        // well take a second over a handshake.
+        fetch::FetchSettings settings = fetching.settings;
+        if (row.path == "/stall") settings.stallTimeoutSeconds = 1;
         try {
-            fetch::FetchIntoCache(download, fetching.cache, fetching.settings, prefixes::WholeSourceProblem);
+            fetch::FetchIntoCache(download, fetching.cache, settings, prefixes::WholeSourceProblem);
             ADD_FAILURE() << "no error";
         } catch (const fetch::FetchFailed &failed) {
             const std::string message = failed.what();
