@@ -9,7 +9,8 @@
 # a BGP table against bgpdump and zcat/bzcat by bgp-tables-bench.sh; the
 # memory of decompression bombs is bombs-bench.sh's; what an /import of a
 # route list costs the router, in the /import model of tests/routeros_model,
-# is import_cost_bench's.
+# is import_cost_bench's; `quendrel-cli fetch` is set against `curl -o` by
+# fetch-bench.sh.
 set -euo pipefail
 
 if (($# < 1 || $# > 2)); then
@@ -55,3 +56,4 @@ bash "$(dirname "$0")/prefixes-bench.sh" "$build" "$work"
 bash "$(dirname "$0")/bgp-tables-bench.sh" "$build" "$work"
 bash "$(dirname "$0")/bombs-bench.sh" "$build" "$work"
 "$build/bin/import_cost_bench"
+bash "$(dirname "$0")/fetch-bench.sh" "$build" "$work"

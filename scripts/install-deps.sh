@@ -25,6 +25,8 @@ run_packages=(
   libcli11-dev
   # gzip and bzip2 input (RIS and RouteViews tables come compressed)
   zlib1g-dev libbz2-dev
+  # named sources and URLs fetched over HTTP and HTTPS
+  libcurl4-openssl-dev
 )
 deb_packages=(
   # CPack's DEB generator: dpkg-shlibdeps finds the package's dependencies
@@ -43,11 +45,14 @@ test_packages=(
   clang libclang-rt-14-dev
   # the package test: lintian, the man pages, the completion, the metadata
   lintian mandoc bash-completion appstream desktop-file-utils
+  # the fetcher's tests: a web server of their own over HTTPS, and the
+  # certificate authority made for it on the spot
+  nginx openssl
 )
 # `prefixes` is measured against FireHOL's iprange, and on BGP tables against
-# bgpdump (with gzip and bzip2 to compress the table it reads); nothing but
-# the benchmark needs them.
-bench_packages=(iprange bgpdump gzip bzip2)
+# bgpdump (with gzip and bzip2 to compress the table it reads), and `fetch`
+# against curl; nothing but the benchmark needs them.
+bench_packages=(iprange bgpdump gzip bzip2 curl)
 
 groups=("$@")
 ((${#groups[@]} > 0)) || groups=(test)

@@ -5,6 +5,7 @@
 #include "ExitStatus.h"
 #include "io/InputLines.h"
 #include "OutputFile.h"
+#include "SourceFetching.h"
 #include "prefixes/PrefixSources.h"
 #include "prefixes/RouteGateway.h"
 #include "prefixes/ListTag.h"
@@ -51,6 +52,7 @@ struct PrefixesOptions {
     std::string list;
     std::string tag; // without --comment: DefaultListTag
     std::string output;
+    FetchOptions fetch;
     CLI::App *command = nullptr;
 };
 
@@ -256,7 +258,12 @@ bool WriteScriptAndBlocks(const PrefixesOptions &options, const PreparedRouteLis
 int RunPrefixes(const PrefixesOptions &options) {
     if (const auto problem = OptionCombinationProblem(options)) return ReportPrefixesUsageError(*problem);
     RouteListRequest request;
-    request.from = options.from;
+    try {
+        request.from = FetchedPaths(options.from, options.fetch);
+    } catch (const BadInput &problem) {
+        ReportError(problem.what());
+        return kExitFailure;
+    }
     request.excludes = options.exclude;
     request.since = options.since;
     request.maxRemovedPercent = options.maxRemoved;
@@ -308,10 +315,12 @@ Subcommand AddPrefixesCommand(CLI::App &program) {
                     "BGP tables and prefix lists: the exact minimal set of blocks, safe to import again.");
     options->command = command;
     AddRepeatable(*command, "--from", options->from,
-                  "read prefixes from FILE ('-': standard input): RIR statistics (delegated-*), a BGP table (an "
+                  "read prefixes from FILE ('-': standard input), or from a source name (stats:apnic, "
+                  "ris:rrc00, routeviews:route-views2, pfx2as:ipv4...; see docs/sources.md) or an https:// URL "
+                  "fetched into the cache: RIR statistics (delegated-*), a BGP table (an "
                   "MRT RIB dump, a pfx2as or 'PREFIX ASN' table) or a plain list of prefixes, addresses and "
                   "ranges A-B; gzip and bzip2 files are read as they are; repeatable",
-                  "FILE")
+                  "FILE|NAME|URL")
         ->required();
     AddRepeatable(*command, "--exclude", options->exclude,
                   "take the addresses of FILE, a plain list, out of the result; repeatable", "FILE");
@@ -377,6 +386,7 @@ Subcommand AddPrefixesCommand(CLI::App &program) {
         ->add_option("-o,--output", options->output,
                      "write to FILE instead of standard output; FILE is replaced whole, never left half-written")
         ->type_name("FILE");
+    AddFetchOptions(*command, options->fetch);
     return {command, [options] { return RunPrefixes(*options); }};
 }
 

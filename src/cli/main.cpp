@@ -1,6 +1,7 @@
 #include "ArgumentParsing.h"
 #include "ConsoleOutput.h"
 #include "ExitStatus.h"
+#include "FetchCommand.h"
 #include "LineCommands.h"
 #include "PrefixesCommand.h"
 #include "ProjectInfo.h"
@@ -33,7 +34,8 @@ int main(int argc, char **argv) {
     program.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     const std::vector<Subcommand> subcommands = {AddQueueCommand(program), AddArpCommand(program),
                                                  AddMacCommand(program), AddNatCommand(program),
-                                                 AddRoutesCommand(program), AddPrefixesCommand(program)};
+                                                 AddRoutesCommand(program), AddPrefixesCommand(program),
+                                                 AddFetchCommand(program)};
 
     if (const auto status = ParseCommandLine(program, argc, argv)) return *status;
     try {

@@ -1,0 +1,119 @@
+#include "prefixes/WholeSourceCheck.h"
+
+#include "addresses/AddressSet.h"
+#include "bgp/MrtTable.h"
+#include "io/ByteSource.h"
+#include "io/InputLines.h"
+#include "prefixes/PlainList.h"
+#include "prefixes/RirStatistics.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace quendrel::prefixes {
+
+namespace {
+
+constexpr std::size_t kMrtHeader = 12;
+
+// Walks the record headers to the end: a last record cut short is a cut
+// download, whatever the records hold.
+std::optional<std::string> MrtProblem(io::ByteSource &bytes) {
+    std::vector<char> buffer(1 << 16);
+    std::uint64_t records = 0;
+    for (;;) {
+        char header[kMrtHeader];
+        std::size_t got = 0;
+        while (got < kMrtHeader) {
+            const std::size_t n = bytes.Read(header + got, kMrtHeader - got);
+            if (n == 0) break;
+            got += n;
+        }
+        if (got == 0) return std::nullopt;
+        if (got < kMrtHeader) {
+            return "the MRT data ends inside the header of record " + std::to_string(records + 1) +
+                   ": the download was cut short";
+        }
+        std::uint32_t length = 0;
+        for (std::size_t i = 8; i < 12; ++i) length = length << 8 | static_cast<unsigned char>(header[i]);
+        for (std::uint32_t left = length; left > 0;) {
+            const std::size_t n = bytes.Read(buffer.data(), std::min<std::size_t>(left, buffer.size()));
+            if (n == 0) {
+                return "the MRT data ends inside record " + std::to_string(records + 1) +
+                       ": the download was cut short";
+            }
+            left -= static_cast<std::uint32_t>(n);
+        }
+        ++records;
+    }
+}
+
+// Whether the first line of data within `head` is a registry's.
+bool StartsAsRirStatistics(std::string_view head) {
+    for (std::size_t start = 0; start < head.size();) {
+        std::size_t end = head.find('\n', start);
+        if (end == std::string_view::npos) end = head.size();
+        std::string_view line = head.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::string_view entry = PlainEntryText(line);
+        if (!entry.empty()) return LooksLikeRirLine(entry);
+        start = end + 1;
+    }
+    return false;
+}
+
+std::optional<std::string> RirProblem(std::unique_ptr<io::ByteSource> bytes) {
+    io::LineSource source(std::move(bytes));
+    const RirSelection nothingChosen;
+    addresses::AddressSet unused;
+    RirStatisticsReader rir(nothingChosen, unused);
+    bool started = false; // the lines before the first record line are the reader's to skip, as it does
+    std::string_view line;
+    while (source.Next(line)) {
+        if (!started && PlainEntryText(line).empty()) continue;
+        started = true;
+        if (!source.LineEnded()) return "the file ends inside its last line: the download was cut short";
+        try {
+            rir.AddLine(line);
+        } catch (const BadLine &problem) {
+            source.Fail(problem.what());
+        }
+    }
+    return rir.CountProblem();
+}
+
+// Other data (prefix tables, AS names, lists, anything a URL names) has no
+// count to meet: its compressed stream reaching its end marker is its check.
+void ReadToEnd(io::ByteSource &bytes) {
+    std::vector<char> buffer(1 << 16);
+    while (bytes.Read(buffer.data(), buffer.size()) > 0) {
+    }
+}
+
+// The readers' messages start with the source's name, which the caller
+// puts before the problem itself: "NAME:12: x" becomes "line 12: x".
+std::string WithoutName(const std::string &message, const std::string &name) {
+    if (!message.starts_with(name + ":")) return message;
+    const std::string rest = message.substr(name.size() + 1);
+    if (rest.starts_with(" ")) return rest.substr(1);
+    return "line " + rest;
+}
+
+} // namespace
+
+std::optional<std::string> WholeSourceProblem(int fd, const std::string &name) {
+    try {
+        auto bytes = std::make_unique<io::ByteSource>(fd, name);
+        if (bgp::LooksLikeMrt(bytes->Peek(16))) return MrtProblem(*bytes);
+        if (StartsAsRirStatistics(bytes->Peek(64 * 1024))) return RirProblem(std::move(bytes));
+        ReadToEnd(*bytes);
+        return std::nullopt;
+    } catch (const io::ReadError &problem) {
+        return problem.Reason();
+    } catch (const BadInput &problem) {
+        return WithoutName(problem.what(), name);
+    }
+}
+
+} // namespace quendrel::prefixes
