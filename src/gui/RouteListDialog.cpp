@@ -465,7 +465,10 @@ void RouteListDialog::ShowFormFields() {
 }
 
 void RouteListDialog::ShowOutputPlaceholder() {
-    output_->setPlaceholderText(QStringLiteral("程序目录下的 ") + DefaultRouteListFileName(Choices()));
+    const platform::RouteListChoices choices = Choices();
+    output_->setPlaceholderText(QStringLiteral("程序目录下的 ") + DefaultRouteListFileName(choices));
+    // An empty tag is the list's own, which the window shows as it would be.
+    comment_->setPlaceholderText(QString::fromStdString(DefaultTagFromChoices(choices)));
 }
 
 RouteListDestination RouteListDialog::Destination() const {

@@ -1,5 +1,7 @@
 #include "RouteListRequestFromChoices.h"
 
+#include "prefixes/ListTag.h"
+
 #include "prefixes/RouteGateway.h"
 
 #include <QFile>
@@ -60,6 +62,15 @@ std::vector<std::uint32_t> OriginAses(const QString &text) {
 
 } // namespace
 
+std::string DefaultTagFromChoices(const platform::RouteListChoices &choices) {
+    prefixes::ScriptTarget target;
+    target.form = choices.form == QLatin1String("address-list") ? ListForm::AddressList : ListForm::Route;
+    target.gateway = choices.gateway.toStdString();
+    target.routingTable = choices.routingTable.toStdString();
+    target.list = choices.list.toStdString();
+    return prefixes::DefaultListTag(target);
+}
+
 prefixes::RouteListRequest RouteListRequestFromChoices(const platform::RouteListChoices &choices) {
     prefixes::RouteListRequest request;
     if (choices.sources.isEmpty()) Refuse(QStringLiteral("数据文件"), "还没有添加数据文件");
@@ -82,9 +93,9 @@ prefixes::RouteListRequest RouteListRequestFromChoices(const platform::RouteList
         target.list = choices.list.toStdString();
         if (target.list.empty()) Refuse(QStringLiteral("列表名"), "列表名为空");
     }
-    // An empty tag would make the script remove every entry without a
-    // comment: the admin's own.
-    if (target.tag.empty()) Refuse(QStringLiteral("标记"), "标记为空");
+    // No tag given: the list's own, made from its table and gateway or its
+    // list name, so that two lists never take each other's entries.
+    if (target.tag.empty()) target.tag = prefixes::DefaultListTag(target);
 
     request.selection.countries = CountryCodes(choices.countries);
     for (const QString &status : Words(choices.status)) request.selection.statuses.push_back(status.toStdString());

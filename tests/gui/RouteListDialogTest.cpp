@@ -109,7 +109,8 @@ QStringList CliArguments(const RouteListChoices &c, const QString &output) {
     } else {
         arguments << QStringLiteral("--list") << c.list;
     }
-    arguments << QStringLiteral("--comment") << c.comment << QStringLiteral("--save-blocks")
+    if (!c.comment.isEmpty()) arguments << QStringLiteral("--comment") << c.comment;
+    arguments << QStringLiteral("--save-blocks")
               << output + QStringLiteral(".blocks") << QStringLiteral("-o") << output;
     return arguments;
 }
@@ -199,6 +200,7 @@ private slots:
     void rowsTellWhatEachFileHolds();
     void sameFileIsNotAddedTwiceAndPickersOpenBesideTheOutput();
     void fieldsOfTheOtherFormAreDisabled();
+    void listsWithoutATagGetTheirOwn();
     void choicesSurviveARestart();
     void damagedChoicesGiveTheirDefaults();
     void emptyListsAreSavedAsEmpty();
@@ -600,6 +602,24 @@ void RouteListDialogTest::sameFileIsNotAddedTwiceAndPickersOpenBesideTheOutput()
     QTest::mouseClick(In<QPushButton>(dialog, "chooseSince"), Qt::LeftButton);
     QCOMPARE(since.Folder(), File(QStringLiteral("out")));
     QVERIFY(In<QLineEdit>(dialog, "since")->text().isEmpty());
+}
+
+void RouteListDialogTest::listsWithoutATagGetTheirOwn() {
+    QDialog *dialog = OpenDialog();
+    QVERIFY(dialog);
+    In<QRadioButton>(dialog, "formRoute")->setChecked(true);
+    In<QLineEdit>(dialog, "comment")->clear();
+    In<QLineEdit>(dialog, "routingTable")->setText(QStringLiteral("via-ct"));
+    In<QLineEdit>(dialog, "gateway")->setText(QStringLiteral("192.0.2.1"));
+    const QString telecom = In<QLineEdit>(dialog, "comment")->placeholderText();
+    In<QLineEdit>(dialog, "routingTable")->setText(QStringLiteral("via-cu"));
+    In<QLineEdit>(dialog, "gateway")->setText(QStringLiteral("192.0.2.2"));
+    const QString unicom = In<QLineEdit>(dialog, "comment")->placeholderText();
+    // Two lists down two tables never share a tag, so neither script
+    // removes the other's routes; the field shows the tag in use.
+    QVERIFY2(telecom.contains(QStringLiteral("via-ct")) && unicom.contains(QStringLiteral("via-cu")),
+             qPrintable(telecom + QStringLiteral(" / ") + unicom));
+    QVERIFY(telecom != unicom);
 }
 
 void RouteListDialogTest::fieldsOfTheOtherFormAreDisabled() {

@@ -1,5 +1,7 @@
 #include "prefixes/WholeSourceCheck.h"
 
+#include "prefixes/InputFormat.h"
+
 #include "addresses/AddressSet.h"
 #include "bgp/MrtTable.h"
 #include "io/ByteSource.h"
@@ -73,7 +75,6 @@ std::optional<std::string> RirProblem(std::unique_ptr<io::ByteSource> bytes) {
     while (source.Next(line)) {
         if (!started && PlainEntryText(line).empty()) continue;
         started = true;
-        if (!source.LineEnded()) return "the file ends inside its last line: the download was cut short";
         try {
             rir.AddLine(line);
         } catch (const BadLine &problem) {
@@ -105,7 +106,9 @@ std::string WithoutName(const std::string &message, const std::string &name) {
 std::optional<std::string> WholeSourceProblem(int fd, const std::string &name) {
     try {
         auto bytes = std::make_unique<io::ByteSource>(fd, name);
-        if (bgp::LooksLikeMrt(bytes->Peek(16))) return MrtProblem(*bytes);
+        const std::string_view head = bytes->Peek(kRecognisedBytes);
+        const InputFormat format = RecogniseFormat(head, head.size() < kRecognisedBytes);
+        if (format == InputFormat::MrtTable || format == InputFormat::MrtUpdates) return MrtProblem(*bytes);
         if (StartsAsRirStatistics(bytes->Peek(64 * 1024))) return RirProblem(std::move(bytes));
         ReadToEnd(*bytes);
         return std::nullopt;

@@ -34,7 +34,7 @@ struct RouteListChoices {
     QString gateway;
     QString routingTable;
     QString list;
-    QString comment = QStringLiteral("quendrel");
+    QString comment; // empty: the list's own tag
     QString output;                                   // empty: cnc.rsc beside the program
 
     friend bool operator==(const RouteListChoices &, const RouteListChoices &) = default;
