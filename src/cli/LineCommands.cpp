@@ -70,18 +70,18 @@ struct LineCommand {
     const char *undoHelp;
 };
 
-Subcommand AddLineCommand(CLI::App &program, const LineCommand &spec) {
+Subcommand AddLineCommand(CLI::App &program, const LineCommand &definition) {
     auto options = std::make_shared<LineOptions>();
-    auto *command = program.add_subcommand(spec.name, spec.description);
-    for (const auto &field : spec.fields) {
+    auto *command = program.add_subcommand(definition.name, definition.description);
+    for (const auto &field : definition.fields) {
         // A field's text is taken exactly as given, blanks, signs and all: the
         // builders decide what it means, as they do for the window.
         command->add_option(field.name, options->fields.*field.field, field.description)
             ->type_name(field.typeName)
             ->capture_default_str();
     }
-    AddSyntaxOptions(*command, options->syntax, spec.syntaxHelp, spec.undoHelp);
-    return {command, [options, line = spec.line] { return PrintBuiltLine(line, *options); }};
+    AddSyntaxOptions(*command, options->syntax, definition.syntaxHelp, definition.undoHelp);
+    return {command, [options, line = definition.line] { return PrintBuiltLine(line, *options); }};
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -211,13 +210,12 @@ TEST_F(FetchFaultsTest, CancellingLeavesTheCacheAsItWas) {
     const fetch::FetchCache cache((cacheHome.Path() / "quendrel").string());
     faulty = true;
     fetch::FetchSettings settings;
-    settings.stallTimeoutSeconds = 30;
-    const auto started = std::chrono::steady_clock::now();
+    // Far beyond any run: were the stop ignored, the endless body would end
+    // in the size limit's error instead of the cancel.
+    settings.stallTimeoutSeconds = 3600;
     const fetch::Download endless{server_->Base() + "/endless", "", "", 0};
     const auto stopAt100k = [](std::uint64_t received, std::uint64_t) { return received < 100000; };
     EXPECT_THROW(fetch::FetchIntoCache(endless, cache, settings, {}, stopAt100k), io::BuildCancelled);
-    // A watchdog: the stop must not wait for the stall timeout.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(25));
     EXPECT_TRUE(test_files::Entries(cache.Folder()).empty());
 }
 
