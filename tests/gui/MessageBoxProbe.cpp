@@ -33,9 +33,13 @@ MessageBoxProbe::~MessageBoxProbe() {
 }
 
 void MessageBoxProbe::Look() {
-    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    QWidget *modal = QApplication::activeModalWidget();
+    auto *box = qobject_cast<QMessageBox *>(modal);
     if (!box) {
-        if (--triesLeft_ <= 0) timer_.stop();
+        // Patience runs only while nothing modal is up: a file picker that
+        // a loaded machine keeps open for seconds must not use it up, or the
+        // box that follows the picker would be left open for good.
+        if (modal == nullptr && --triesLeft_ <= 0) timer_.stop();
         return;
     }
     timer_.stop();

@@ -28,7 +28,7 @@ char *toString(const SeenMessageBox &box);
 // checks belong after the action, never inside the box's event loop.
 class MessageBoxProbe {
 public:
-    explicit MessageBoxProbe(int patienceMs = 5000);
+    explicit MessageBoxProbe(int patienceMs = 30000);
     ~MessageBoxProbe();
     MessageBoxProbe(const MessageBoxProbe &) = delete;
     MessageBoxProbe &operator=(const MessageBoxProbe &) = delete;
