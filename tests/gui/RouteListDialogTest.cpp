@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -116,7 +117,8 @@ QStringList CliArguments(const RouteListChoices &c, const QString &output) {
 }
 
 // Answers the next file dialog: notes the folder it opened in, then picks
-// `path`, or cancels when `path` is empty.
+// `path`, or cancels when `path` is empty. Should the picker still be up
+// after an answer, the answer is given again until that picker has closed.
 class FileDialogAnswer {
 public:
     explicit FileDialogAnswer(QString path) : path_(std::move(path)) {
@@ -124,13 +126,24 @@ public:
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
             if (!dialog) return;
-            timer_.stop();
-            folder_ = dialog->directory().absolutePath();
+            if (answered_.isNull()) {
+                answered_ = dialog;
+                folder_ = dialog->directory().absolutePath();
+            } else if (dialog != answered_ || sinceAnswer_.elapsed() < kRetryMs) {
+                return;
+            }
+            sinceAnswer_.start();
             if (path_.isEmpty()) {
                 dialog->reject();
                 return;
             }
-            dialog->selectFile(path_);
+            // Typed, as a user would: selectFile leaves the name out while
+            // the name field has the focus and the folder is still loading.
+            if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
+                name->setText(path_);
+            } else {
+                dialog->selectFile(path_);
+            }
             QMetaObject::invokeMethod(dialog, "accept");
         });
         timer_.start();
@@ -138,8 +151,11 @@ public:
     const QString &Folder() const { return folder_; }
 
 private:
+    static constexpr qint64 kRetryMs = 250;
     QString path_;
     QString folder_;
+    QPointer<QFileDialog> answered_;
+    QElapsedTimer sinceAnswer_;
     QTimer timer_;
 };
 
