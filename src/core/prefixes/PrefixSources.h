@@ -25,9 +25,9 @@ struct SourceSummary {
     bool rir = false;
     RirHeader header;
     std::size_t recordsTaken = 0; // RIR records chosen
-    std::size_t asNames = 0;      // the ASes an AS-names list named
     std::optional<bgp::TableSummary> table; // for a BGP table (MRT or text)
     InputFormat format = InputFormat::Empty; // what it held
+    std::size_t asNames = 0; // the ASes an AS-names list named
 };
 
 // A source opened, with the first bytes of its data (decompressed) looked
