@@ -118,8 +118,9 @@ void AsDirectory::AddRegistration(std::uint32_t first, std::uint64_t count, std:
 void AsDirectory::Sort() const {
     if (sorted_) return;
     std::ranges::stable_sort(names_, {}, &NamedAs::as);
-    const auto repeats = std::ranges::unique(names_, {}, &NamedAs::as);
-    names_.erase(repeats.begin(), repeats.end());
+    names_.erase(std::unique(names_.begin(), names_.end(),
+                             [](const NamedAs &a, const NamedAs &b) { return a.as == b.as; }),
+                 names_.end());
     std::ranges::stable_sort(registrations_, {}, &Registration::first);
     sorted_ = true;
 }
@@ -170,8 +171,7 @@ std::vector<std::uint32_t> AsDirectory::RegisteredTo(std::string_view country) c
         if (named.listedCountry == code && RegistrationOf(named.as) == nullptr) ases.push_back(named.as);
     }
     std::ranges::sort(ases);
-    const auto repeats = std::ranges::unique(ases);
-    ases.erase(repeats.begin(), repeats.end());
+    ases.erase(std::unique(ases.begin(), ases.end()), ases.end());
     return ases;
 }
 

@@ -146,8 +146,7 @@ ResolvedOrigins ResolveOriginChoice(const OriginChoice &choice, const AsDirector
     if (byRules && !choice.originAs.empty()) {
         std::vector<std::uint32_t> given = choice.originAs;
         std::ranges::sort(given);
-        const auto repeats = std::ranges::unique(given);
-        given.erase(repeats.begin(), repeats.end());
+        given.erase(std::unique(given.begin(), given.end()), given.end());
         resolved.header.push_back("origin-as: " + Took(given));
     }
     for (const std::string &name : choice.operators) {
@@ -172,8 +171,7 @@ ResolvedOrigins ResolveOriginChoice(const OriginChoice &choice, const AsDirector
              "no AS is registered to it in the RIR statistics or the AS-names lists given");
     }
     std::ranges::sort(all);
-    const auto repeats = std::ranges::unique(all);
-    all.erase(repeats.begin(), repeats.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
     resolved.ases = std::move(all);
     return resolved;
 }
