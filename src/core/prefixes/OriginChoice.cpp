@@ -33,8 +33,11 @@ bool HasNetcomWord(std::string_view name) noexcept {
         }
         std::size_t end = start;
         while (end < name.size() && IsWordByte(name[end])) ++end;
-        const std::string word = AsciiUpper(name.substr(start, end - start));
-        if (word == "CNC" || word.starts_with("CNCGROUP") || word.starts_with("CNCNET")) return true;
+        const std::string_view word = name.substr(start, end - start);
+        const auto startsWith = [word](std::string_view head) {
+            return word.size() >= head.size() && SameIgnoringAsciiCase(word.substr(0, head.size()), head);
+        };
+        if (SameIgnoringAsciiCase(word, "CNC") || startsWith("CNCGROUP") || startsWith("CNCNET")) return true;
         start = end;
     }
     return false;
