@@ -55,7 +55,8 @@ constexpr std::array kPresets{
     OperatorPreset{"telecom", "中国电信", "CN", "a name with CHINANET, CHINA TELECOM or CHINATELECOM, registered in CN",
                    TelecomName},
     OperatorPreset{"unicom", "中国联通", "CN",
-                   "a name with UNICOM, or with the word CNC or a word starting with CNCGROUP or CNCNET, registered in CN",
+                   "a name with UNICOM, or with the word CNC or a word starting with CNCGROUP or CNCNET, "
+                   "registered in CN",
                    UnicomName},
     OperatorPreset{"mobile", "中国移动", "CN",
                    "a name with CHINA MOBILE, CHINAMOBILE, CMNET or TIETONG, registered in CN", MobileName},
@@ -163,9 +164,10 @@ ResolvedOrigins ResolveOriginChoice(const OriginChoice &choice, const AsDirector
     }
     for (const std::string &pattern : choice.asNamePatterns) {
         const std::string rule = "as-name " + v7::QuoteRouterOsString(pattern);
-        take(rule,
-             NamedWhere(directory,
-                        [&](const AsDirectory::NamedAs &named) { return ContainsIgnoringAsciiCase(named.name, pattern); }),
+        const auto holdsPattern = [&](const AsDirectory::NamedAs &named) {
+            return ContainsIgnoringAsciiCase(named.name, pattern);
+        };
+        take(rule, NamedWhere(directory, holdsPattern),
              "no AS name holds it (letters compared without regard to case)");
     }
     for (const std::string &country : choice.originCountries) {

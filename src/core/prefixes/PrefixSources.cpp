@@ -114,8 +114,9 @@ SourceSummary ReadPrefixSource(OpenedSource opened, const RirSelection &selectio
                 if (format == InputFormat::PlainList && namesPage) format = InputFormat::AsNames;
                 if (format == InputFormat::AsNames) {
                     if (directory == nullptr) {
-                        throw IncompleteRequest(NameForMessages(name) + " holds AS names; choose origin ASes by them "
-                                                                        "with --operator, --as-name or --origin-country",
+                        throw IncompleteRequest(NameForMessages(name) +
+                                                    " holds AS names; choose origin ASes by them with --operator, "
+                                                    "--as-name or --origin-country",
                                                 NameForMessages(name), "--operator");
                     }
                     names.emplace(*directory);
