@@ -1,7 +1,7 @@
 // libFuzzer target over the readers of prefix data: each input is a file,
-// read once as a source (an RIR statistics file or a plain list, told by its
-// first line) and once as an exclude list (always a plain list). Each reading
-// must end in one of two ways:
+// read once as a source (an RIR statistics file, an AS-names list or a plain
+// list, told by its first line) and once as an exclude list (always a plain
+// list). Each reading must end in one of two ways:
 //  - read: every CR was part of a CR LF, no NUL, and no more address ranges
 //    than lines, each with its first address at or below its last;
 //  - refused with BadInput, or IncompleteRequest for what reads as a BGP
@@ -12,6 +12,7 @@
 // proportion) is a finding.
 
 #include "io/InputLines.h"
+#include "prefixes/AsDirectory.h"
 #include "prefixes/PrefixSources.h"
 
 #include <sys/mman.h>
@@ -107,8 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const RirSelection selection{{"CN", "JP"}, {"allocated", "assigned", "available", "reserved"}, {true, true}};
 
     AddressSet set;
+    AsDirectory directory;
     try {
-        const SourceSummary summary = ReadPrefixSource(file.Name(), selection, set);
+        const SourceSummary summary = ReadPrefixSource(file.Name(), selection, set, nullptr, nullptr, &directory);
+        Require(Compressed(bytes) || directory.Named().size() <= LineCount(bytes), "more AS names than lines");
         CheckRead(set, bytes);
         Require(Compressed(bytes) || summary.recordsTaken <= LineCount(bytes), "more records taken than lines");
     } catch (const quendrel::BadInput &error) {

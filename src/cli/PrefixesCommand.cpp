@@ -9,6 +9,7 @@
 #include "prefixes/PrefixSources.h"
 #include "prefixes/RouteGateway.h"
 #include "prefixes/ListTag.h"
+#include "prefixes/OperatorPresets.h"
 #include "prefixes/RouteListBuild.h"
 #include "io/PreviousVersion.h"
 #include "io/StreamedWrite.h"
@@ -45,6 +46,9 @@ struct PrefixesOptions {
     std::vector<std::string> countries;
     std::vector<std::string> statuses;
     std::vector<std::string> originAs;
+    std::vector<std::string> operators;
+    std::vector<std::string> asNames;
+    std::vector<std::string> originCountries;
     std::string family = "ipv4";
     std::string form = "cidr";
     std::string gateway;
@@ -108,6 +112,29 @@ const CLI::Validator kOriginAsValidator(
         return std::string();
     },
     "", "AS number");
+
+// An operator preset by its English key (any case, kept in lower case) or
+// its Chinese name.
+const CLI::Validator kOperatorValidator(
+    [](std::string &name) {
+        if (const OperatorPreset *preset = FindOperatorPreset(name)) {
+            name = std::string(preset->key);
+            return std::string();
+        }
+        std::string list;
+        for (const OperatorPreset &preset : OperatorPresets()) {
+            list += (list.empty() ? "" : ", ") + std::string(preset.key) + " (" + std::string(preset.chineseName) + ")";
+        }
+        return "'" + name + "' is not an operator (" + list + ")";
+    },
+    "", "operator");
+
+const CLI::Validator kAsNameValidator(
+    [](std::string &pattern) {
+        if (pattern.empty()) return std::string("the pattern is empty; it would take every AS");
+        return std::string();
+    },
+    "", "pattern");
 
 // A whole percentage, written as the v7 figures are: digits only, no sign,
 // blank or leading zero.
@@ -279,8 +306,11 @@ int RunPrefixes(const PrefixesOptions &options) {
         options.statuses.empty() ? std::vector<std::string>{"allocated", "assigned"} : options.statuses;
     request.selection.families = target.families;
     for (const auto &value : options.originAs) {
-        for (const std::uint32_t number : OriginAsList(value)) request.originAs.push_back(number);
+        for (const std::uint32_t number : OriginAsList(value)) request.origins.originAs.push_back(number);
     }
+    request.origins.operators = options.operators;
+    request.origins.asNamePatterns = options.asNames;
+    request.origins.originCountries = options.originCountries;
     std::unique_ptr<PreparedRouteList> list;
     try {
         list = PrepareRouteList(request);
@@ -318,7 +348,8 @@ Subcommand AddPrefixesCommand(CLI::App &program) {
                   "read prefixes from FILE ('-': standard input), or from a source name (stats:apnic, "
                   "ris:rrc00, routeviews:route-views2, pfx2as:ipv4...; see docs/sources.md) or an https:// URL "
                   "fetched into the cache: RIR statistics (delegated-*), a BGP table (an "
-                  "MRT RIB dump, a pfx2as or 'PREFIX ASN' table) or a plain list of prefixes, addresses and "
+                  "MRT RIB dump, a pfx2as or 'PREFIX ASN' table), an AS-names list (asn.txt, or the CIDR report's "
+                  "AS names page) or a plain list of prefixes, addresses and "
                   "ranges A-B; gzip and bzip2 files are read as they are; repeatable",
                   "FILE|NAME|URL")
         ->required();
@@ -349,9 +380,28 @@ Subcommand AddPrefixesCommand(CLI::App &program) {
         ->transform(kCountryValidator);
     AddRepeatable(*command, "--origin-as", options->originAs,
                   "take from BGP tables the addresses whose longest announced prefix has origin AS N (4134 or "
-                  "AS4134); repeatable, commas allowed, required with BGP tables",
+                  "AS4134); repeatable, commas allowed; BGP tables need it or one of --operator, --as-name and "
+                  "--origin-country, which all add to the origins taken",
                   "N")
         ->transform(kOriginAsValidator);
+    AddRepeatable(*command, "--operator", options->operators,
+                  "take as origins the ASes of a Chinese operator, picked by name from an AS-names list given with "
+                  "--from and registered in CN: telecom (中国电信: CHINANET, CHINA TELECOM, CHINATELECOM), "
+                  "unicom (中国联通: UNICOM, or the word CNC, CNCGROUP..., CNCNET...), mobile (中国移动: "
+                  "CHINA MOBILE, CHINAMOBILE, CMNET, TIETONG), cernet (教育网: CERNET), cstnet (科技网: CSTNET); "
+                  "repeatable",
+                  "NAME")
+        ->transform(kOperatorValidator);
+    AddRepeatable(*command, "--as-name", options->asNames,
+                  "take as origins the ASes whose name in an AS-names list given with --from holds PATTERN, letters "
+                  "compared without regard to case; repeatable",
+                  "PATTERN")
+        ->transform(kAsNameValidator);
+    AddRepeatable(*command, "--origin-country", options->originCountries,
+                  "take as origins the ASes registered to country CC: by the asn records of RIR statistics given "
+                  "with --from, else by an AS-names list's country; repeatable",
+                  "CC")
+        ->transform(kCountryValidator);
     AddRepeatable(*command, "--status", options->statuses,
                   "take the RIR records of this status; repeatable (default: allocated and assigned)", "NAME")
         ->transform(OneOf({"allocated", "assigned", "available", "reserved"}, "an RIR record status"));

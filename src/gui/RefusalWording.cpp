@@ -32,6 +32,11 @@ std::string WhatIsMissing(const IncompleteRequest &refusal) {
     if (refusal.Option() == "--origin-as") {
         return "数据文件 " + Quoted(refusal.Source()) + " 是 BGP 路由表, 请在“源 AS”中填写要选取的源 AS (如 4134)";
     }
+    if (refusal.Option() == "--operator") {
+        return "数据文件 " + Quoted(refusal.Source()) +
+               " 是 AS 名称列表, 只用于按运营商、AS 名称或注册国家选取源 AS (quendrel-cli prefixes --operator), "
+               "请把它从数据文件中移除";
+    }
     if (!refusal.Option().empty()) {
         return "数据文件 " + Quoted(refusal.Source()) + " 还需要填写“" + ChoiceLabel(refusal.Option()) + "”";
     }

@@ -110,6 +110,8 @@ RowDescription DescriptionText(const QString &path) {
         return {packed + QStringLiteral("pfx2as 表")};
     case SourceKind::PrefixAsTable:
         return {packed + QStringLiteral("前缀-AS 表")};
+    case SourceKind::AsNames:
+        return {packed + QStringLiteral("AS 名称列表")};
     case SourceKind::Compressed:
         return {packed.trimmed() + QStringLiteral("文件, 不是普通文件, 未查看其内容")};
     case SourceKind::Unrecognised:

@@ -101,7 +101,7 @@ prefixes::RouteListRequest RouteListRequestFromChoices(const platform::RouteList
     for (const QString &status : Words(choices.status)) request.selection.statuses.push_back(status.toStdString());
     if (request.selection.statuses.empty()) Refuse(QStringLiteral("状态"), "没有选择任何记录状态");
     request.selection.families = target.families;
-    request.originAs = OriginAses(choices.originAs);
+    request.origins.originAs = OriginAses(choices.originAs);
     request.refuseUnusedFilters = false;
     return request;
 }

@@ -54,7 +54,7 @@ TEST(TableScriptChecker, ScriptsFromATablePassAndTellTheirSource) {
                 request.maxRemovedPercent = 100;
             }
             request.selection.families = target.families;
-            request.originAs = {4134, 4812};
+            request.origins.originAs = {4134, 4812};
             request.target = target;
             const auto list = prefixes::PrepareRouteList(request);
             std::string script;

@@ -63,6 +63,7 @@ expect "cp936 gbk utf-8 utf8" quendrel-cli routes --gateway 10.0.0.1 --encoding 
 expect "all ipv4 ipv6" quendrel-cli prefixes --family ""
 expect "address-list" quendrel-cli prefixes --as a
 expect "--routing-table" quendrel-cli prefixes --ro
+expect "cernet cstnet" quendrel-cli prefixes --operator c
 expect "udp udp-lite" quendrel-cli nat --protocol ud
 expect "" quendrel-cli queue --down ""
 

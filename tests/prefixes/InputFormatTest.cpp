@@ -44,6 +44,12 @@ TEST(InputFormat, TellsBinaryFirstAndTextByTheShapeOfItsFirstDataLine) {
         {"10.0.0.0\t-\t10.0.0.9\n", InputFormat::PlainList},
         {"10.0.0.0/8 office\n", InputFormat::PlainList},
         {"1.2.3.4\nab\x01\xff\n", InputFormat::PlainList},
+        {"4134 CHINANET-BACKBONE No.31,Jin-rong Street, CN\n", InputFormat::AsNames},
+        {"AS4134\tCHINANET\n", InputFormat::AsNames},
+        {"<html>\n<pre>\n<a href=\"/cgi-bin/as-report?as=AS0&view=2.0\">AS0    </a> -Reserved AS-, ZZ\n",
+         InputFormat::AsNames},
+        {"<html>\n<body>nothing of AS names</body>\n", InputFormat::PlainList},
+        {"4134\n", InputFormat::PlainList},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.head);

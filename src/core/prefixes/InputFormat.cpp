@@ -1,6 +1,7 @@
 #include "prefixes/InputFormat.h"
 
 #include "io/InputLines.h"
+#include "prefixes/AsDirectory.h"
 
 #include <algorithm>
 
@@ -45,6 +46,17 @@ bool IsPrefixAsShape(std::string_view line) noexcept {
            LooksLikeOrigins(rest);
 }
 
+// Whether a line of `text` is an AS's link; a cut last line counts, since
+// only the page's shape is asked.
+bool HoldsAsLink(std::string_view text) noexcept {
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        if (IsAsLinkLine(text.substr(0, end))) return true;
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    }
+    return false;
+}
+
 } // namespace
 
 bool IsBinaryHead(std::string_view head) noexcept {
@@ -63,6 +75,7 @@ InputFormat RecogniseDataLine(std::string_view line) noexcept {
     if (text.find('|') != std::string_view::npos) return InputFormat::RirStatistics;
     if (IsPfx2asShape(text)) return InputFormat::Pfx2AsTable;
     if (IsPrefixAsShape(text)) return InputFormat::PrefixAsTable;
+    if (LooksLikeAsNamesLine(text)) return InputFormat::AsNames;
     return InputFormat::PlainList;
 }
 
@@ -84,7 +97,12 @@ InputFormat RecogniseFormat(std::string_view head, bool whole) noexcept {
         std::string_view line = head.substr(0, end);
         head = end == std::string_view::npos ? std::string_view() : head.substr(end + 1);
         if (line.ends_with('\r')) line.remove_suffix(1);
-        if (IsDataLine(line)) return RecogniseDataLine(line);
+        if (!IsDataLine(line)) continue;
+        const InputFormat format = RecogniseDataLine(line);
+        if (format == InputFormat::PlainList && io::TrimBlanks(line).starts_with('<') && HoldsAsLink(head)) {
+            return InputFormat::AsNames;
+        }
+        return format;
     }
     return InputFormat::Empty;
 }
@@ -101,6 +119,8 @@ std::string_view FormatName(InputFormat format) noexcept {
         return "a CAIDA pfx2as table";
     case InputFormat::PrefixAsTable:
         return "a prefix-to-AS table";
+    case InputFormat::AsNames:
+        return "an AS-names list";
     case InputFormat::MrtTable:
         return "an MRT routing table";
     case InputFormat::MrtUpdates:

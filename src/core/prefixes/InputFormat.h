@@ -18,6 +18,7 @@ enum class InputFormat {
     RirStatistics, // "registry|cc|type|start|value|date|status": bars between fields
     Pfx2AsTable,   // "PREFIX<TAB>LENGTH<TAB>ORIGINS"
     PrefixAsTable, // "PREFIX/LENGTH ASN"
+    AsNames,       // "NUMBER NAME, CC", or the CIDR report's HTML listing of AS names
     MrtTable,      // binary MRT, TABLE_DUMP or TABLE_DUMP_V2 (or a damaged first header)
     MrtUpdates,    // binary MRT of BGP4MP records
     Compressed,    // gzip or bzip2: what it holds is told after decompression
@@ -41,10 +42,13 @@ bool IsDataLine(std::string_view line) noexcept;
 // so that a line damaged in a field is that format's damage: bars make RIR
 // statistics, three fields between tabs with a number in the middle a
 // pfx2as table, "PREFIX/LENGTH" and one AS-like word a prefix-to-AS table,
-// anything else a plain list.
+// a number (with or without AS) and more words, or a link whose text is an
+// AS number, an AS-names list, anything else a plain list.
 InputFormat RecogniseDataLine(std::string_view line) noexcept;
 
 // What data starting with `head` is; `whole` says that `head` is all of it.
+// Text whose first line of data is a tag ("<html>") is the HTML listing of AS
+// names when a later line within `head` is an AS's link, else a plain list.
 InputFormat RecogniseFormat(std::string_view head, bool whole) noexcept;
 
 // The format's name for messages: "a plain list", "MRT data"...

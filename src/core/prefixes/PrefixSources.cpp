@@ -1,6 +1,7 @@
 #include "prefixes/PrefixSources.h"
 
 #include "io/InputLines.h"
+#include "prefixes/AsDirectory.h"
 #include "prefixes/InputFormat.h"
 #include "prefixes/PlainList.h"
 #include "bgp/MrtTable.h"
@@ -27,23 +28,6 @@ bgp::AnnouncementPool &RequireOrigins(const std::string &name, bgp::Announcement
                                 NameForMessages(name), "--origin-as");
     }
     return *tables;
-}
-
-// Opened, with the first bytes of its data (decompressed) at hand to tell
-// the format by.
-struct OpenedSource {
-    std::unique_ptr<io::ByteSource> bytes;
-    InputFormat format = InputFormat::Empty;
-    bool binary = false;
-};
-
-OpenedSource Open(const std::string &name, BuildProgress *progress) {
-    OpenedSource opened;
-    opened.bytes = std::make_unique<io::ByteSource>(name, progress);
-    const std::string_view head = opened.bytes->Peek(kRecognisedBytes);
-    opened.format = RecogniseFormat(head, head.size() < kRecognisedBytes);
-    opened.binary = IsBinaryHead(head);
-    return opened;
 }
 
 // A line reader finds the text's faults (CR line ends...) before the want
@@ -86,11 +70,26 @@ private:
 
 } // namespace
 
+OpenedSource OpenPrefixSource(const std::string &name, BuildProgress *progress) {
+    OpenedSource opened;
+    opened.name = name;
+    opened.bytes = std::make_unique<io::ByteSource>(name, progress);
+    const std::string_view head = opened.bytes->Peek(kRecognisedBytes);
+    opened.format = RecogniseFormat(head, head.size() < kRecognisedBytes);
+    opened.binary = IsBinaryHead(head);
+    return opened;
+}
+
 SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &selection, AddressSet &set,
-                               BuildProgress *progress, bgp::AnnouncementPool *tables) {
+                               BuildProgress *progress, bgp::AnnouncementPool *tables, AsDirectory *directory) {
+    return ReadPrefixSource(OpenPrefixSource(name, progress), selection, set, tables, directory);
+}
+
+SourceSummary ReadPrefixSource(OpenedSource opened, const RirSelection &selection, AddressSet &set,
+                               bgp::AnnouncementPool *tables, AsDirectory *directory) {
+    const std::string name = opened.name;
     SourceSummary summary;
     summary.name = name;
-    OpenedSource opened = Open(name, progress);
     if (opened.format == InputFormat::MrtTable || opened.format == InputFormat::MrtUpdates) {
         summary.format = InputFormat::MrtTable;
         summary.table = bgp::ReadMrtTable(*opened.bytes, RequireOrigins(name, tables));
@@ -101,6 +100,8 @@ SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &sele
     LineSource source(std::move(opened.bytes));
     std::optional<RirStatisticsReader> rir;
     std::optional<bgp::TextTableReader> table;
+    std::optional<AsNamesReader> names;
+    const bool namesPage = opened.format == InputFormat::AsNames;
     MergedAsRead merged(set);
     InputFormat format = InputFormat::Empty;
     std::string_view line;
@@ -109,13 +110,24 @@ SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &sele
             if (format == InputFormat::Empty) {
                 if (!IsDataLine(line)) continue;
                 format = RecogniseDataLine(line);
-                if (format == InputFormat::RirStatistics) {
-                    if (selection.countries.empty()) {
+                // A page's first line is a tag; its AS lines come later.
+                if (format == InputFormat::PlainList && namesPage) format = InputFormat::AsNames;
+                if (format == InputFormat::AsNames) {
+                    if (directory == nullptr) {
+                        throw IncompleteRequest(NameForMessages(name) +
+                                                    " holds AS names; choose origin ASes by them with --operator, "
+                                                    "--as-name or --origin-country",
+                                                NameForMessages(name), "--operator");
+                    }
+                    names.emplace(*directory);
+                } else if (format == InputFormat::RirStatistics) {
+                    if (selection.countries.empty() && directory == nullptr) {
                         throw IncompleteRequest(NameForMessages(name) +
                                                     " holds RIR statistics; choose the countries with --country",
                                                 NameForMessages(name), "--country");
                     }
                     rir.emplace(selection, set);
+                    rir->CollectRegistrations(directory);
                 } else if (format == InputFormat::Pfx2AsTable || format == InputFormat::PrefixAsTable) {
                     bgp::AnnouncementPool &pool = RequireOrigins(name, tables);
                     const bool pfx2as = format == InputFormat::Pfx2AsTable;
@@ -131,6 +143,8 @@ SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &sele
                 merged.Check();
             } else if (table) {
                 table->AddLine(line);
+            } else if (names) {
+                names->AddLine(line);
             } else {
                 AddPlainEntry(line, selection.families, set);
                 merged.Check();
@@ -141,6 +155,12 @@ SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &sele
     }
     if (format == InputFormat::Empty) RefuseNoData(source.DisplayName(), compression);
     summary.format = format;
+    if (names) {
+        if (names->Entries() == 0) {
+            throw BadInput(source.DisplayName() + ": names no AS: an AS names page without its list");
+        }
+        summary.asNames = names->Entries();
+    }
     if (table) {
         summary.table->entries = table->Entries();
         summary.table->prefixes = tables->EndSource();
@@ -161,11 +181,12 @@ InputFormat CheckWholeSource(const std::string &name, BuildProgress *progress) {
     const RirSelection selection{{"ZZ"}, {"allocated", "assigned"}, {true, true}};
     bgp::AnnouncementPool pool({0});
     AddressSet set;
-    return ReadPrefixSource(name, selection, set, progress, &pool).format;
+    AsDirectory directory;
+    return ReadPrefixSource(name, selection, set, progress, &pool, &directory).format;
 }
 
 void ReadPlainList(const std::string &name, const Families &families, AddressSet &set, BuildProgress *progress) {
-    OpenedSource opened = Open(name, progress);
+    OpenedSource opened = OpenPrefixSource(name, progress);
     if (opened.format == InputFormat::MrtTable || opened.format == InputFormat::MrtUpdates) {
         throw BadInput(opened.bytes->DisplayName() + ": holds " + std::string(FormatName(opened.format)) +
                        ", not a plain list of prefixes, addresses and ranges");

@@ -9,6 +9,7 @@
 #include "text/Refusals.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,8 @@
 // header, the text formats from their first line of data.
 namespace quendrel::prefixes {
 
+class AsDirectory;
+
 struct SourceSummary {
     std::string name; // as the user gave it
     bool rir = false;
@@ -24,16 +27,36 @@ struct SourceSummary {
     std::size_t recordsTaken = 0; // RIR records chosen
     std::optional<bgp::TableSummary> table; // for a BGP table (MRT or text)
     InputFormat format = InputFormat::Empty; // what it held
+    std::size_t asNames = 0; // the ASes an AS-names list named
 };
 
+// A source opened, with the first bytes of its data (decompressed) looked
+// at to tell its format, and nothing read yet: a build tells the sources
+// that name ASes from the tables before it reads any of them.
+struct OpenedSource {
+    std::string name; // as the user gave it
+    std::unique_ptr<io::ByteSource> bytes;
+    InputFormat format = InputFormat::Empty; // told from the first bytes
+    bool binary = false;
+};
+
+// Raises BadInput when `name` cannot be opened.
+OpenedSource OpenPrefixSource(const std::string &name, io::BuildProgress *progress = nullptr);
+
 // Adds the chosen addresses of an RIR statistics file or a plain list to
-// `set`, and pools the announcements of a BGP table in `tables`, which the
-// caller classifies once every table is read. Raises BadInput naming the
-// source and line (or record), or for an RIR file cut short or damaged the
-// source and the counts that disagree, and IncompleteRequest for an RIR file without
-// a country or a table without an origin AS (`tables` null or empty).
+// `set`, pools the announcements of a BGP table in `tables`, which the
+// caller classifies once every table is read, and gives `directory` the
+// names of an AS-names list and the countries of an RIR file's asn records.
+// Raises BadInput naming the source and line (or record), or for an RIR
+// file cut short or damaged the source and the counts that disagree, and
+// IncompleteRequest for an RIR file without a country (unless a `directory`
+// takes its registrations), a table without an origin AS (`tables` null or
+// empty) or an AS-names list without a `directory`.
+SourceSummary ReadPrefixSource(OpenedSource source, const RirSelection &selection, addresses::AddressSet &set,
+                               bgp::AnnouncementPool *tables = nullptr, AsDirectory *directory = nullptr);
 SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &selection, addresses::AddressSet &set,
-                               io::BuildProgress *progress = nullptr, bgp::AnnouncementPool *tables = nullptr);
+                               io::BuildProgress *progress = nullptr, bgp::AnnouncementPool *tables = nullptr,
+                               AsDirectory *directory = nullptr);
 
 // Reads `name` whole with every check a --from source gets and keeps
 // nothing: whether a download is a whole, readable source, and of which

@@ -1,6 +1,7 @@
 #include "prefixes/RirStatistics.h"
 
 #include "io/InputLines.h"
+#include "prefixes/AsDirectory.h"
 #include "text/DecimalDigits.h"
 
 #include <algorithm>
@@ -109,7 +110,8 @@ void CheckStatus(std::string_view status) {
     }
 }
 
-void CheckAsns(std::string_view start, std::string_view value) {
+// The first AS number and the count, checked.
+std::pair<std::uint32_t, std::uint64_t> CheckAsns(std::string_view start, std::string_view value) {
     const auto first = DecimalCount(start);
     if (!first || *first >= kAsnSpace) throw BadLine(QuotedForMessage(start) + " is not an AS number");
     const auto count = DecimalCount(value);
@@ -117,6 +119,7 @@ void CheckAsns(std::string_view start, std::string_view value) {
     if (*first + *count > kAsnSpace) {
         throw BadLine("AS" + std::string(start) + " and " + std::string(value) + " AS numbers run past AS4294967295");
     }
+    return {static_cast<std::uint32_t>(*first), *count};
 }
 
 void CheckPlainFields(const std::string_view *fields, std::size_t from, std::size_t count) {
@@ -213,9 +216,13 @@ void RirStatisticsReader::AddRecord(const std::string_view *fields, std::size_t 
     CheckPlainFields(fields, kRecordFields, count);
     const bool chosen = Chosen(country, status);
     switch (type) {
-    case kAsn:
-        CheckAsns(fields[3], fields[4]);
+    case kAsn: {
+        const auto [first, asns] = CheckAsns(fields[3], fields[4]);
+        if (directory_ != nullptr && !country.empty() && (status == "allocated" || status == "assigned")) {
+            directory_->AddRegistration(first, asns, country);
+        }
         break;
+    }
     case kIpv4:
         AddIpv4(fields[3], fields[4], chosen && selection_.families.ipv4);
         break;

@@ -18,6 +18,8 @@
 // grep still reads; without it the file cannot be checked for completeness.
 namespace quendrel::prefixes {
 
+class AsDirectory;
+
 // Which records are taken.
 struct RirSelection {
     std::vector<std::string> countries; // upper case, e.g. "CN"
@@ -48,6 +50,9 @@ public:
     // damaged), if they do.
     std::optional<std::string> CountProblem() const;
 
+    // Also gives `directory` the country of every allocated or assigned AS.
+    void CollectRegistrations(AsDirectory *directory) noexcept { directory_ = directory; }
+
     const RirHeader &Header() const noexcept { return header_; }
     std::size_t RecordsTaken() const noexcept { return taken_; }
 
@@ -63,6 +68,7 @@ private:
 
     const RirSelection &selection_;
     addresses::AddressSet &set_;
+    AsDirectory *directory_ = nullptr;
     RirHeader header_;
     std::uint64_t declaredRecords_ = 0;
     std::array<std::optional<std::uint64_t>, kTypes> declaredByType_{};

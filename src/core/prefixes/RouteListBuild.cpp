@@ -1,5 +1,6 @@
 #include "prefixes/RouteListBuild.h"
 
+#include "prefixes/AsDirectory.h"
 #include "prefixes/BlockListFile.h"
 #include "io/InputLines.h"
 #include "prefixes/PrefixSources.h"
@@ -71,17 +72,69 @@ private:
     BlockList removed_;
 };
 
-// The addresses of `names`, minus `excluded`, normalized.
-// Every BGP table among `names` is pooled with the others first and
-// classified once, so that a more-specific seen in one table carves a block
-// announced in another.
-AddressSet ReadSet(const std::vector<std::string> &names, const RirSelection &selection,
-                   const std::vector<std::uint32_t> &originAs, const AddressSet &excluded,
-                   std::vector<SourceSummary> &summaries, BuildProgress *progress) {
+bool ChoosesByRules(const OriginChoice &choice) {
+    return !choice.operators.empty() || !choice.asNamePatterns.empty() || !choice.originCountries.empty();
+}
+
+// The option of the first rule that chooses origins by name or country.
+const char *FirstRuleOption(const OriginChoice &choice) {
+    if (!choice.operators.empty()) return "--operator";
+    if (!choice.asNamePatterns.empty()) return "--as-name";
+    return "--origin-country";
+}
+
+constexpr const char *kNoTable = "none of the --from files is a BGP table, the only data with origin ASes";
+
+// Whether what the first bytes told may be a table: what is not told yet is
+// left to its reader.
+bool MayBeTable(InputFormat format) {
+    return format == InputFormat::MrtTable || format == InputFormat::MrtUpdates ||
+           format == InputFormat::Pfx2AsTable || format == InputFormat::PrefixAsTable ||
+           format == InputFormat::Unrecognised;
+}
+
+// The addresses of the request's sources, minus `excluded`, normalized,
+// with what was read told in `origin`. Every BGP table is pooled with the
+// others first and classified once, so that a more-specific seen in one
+// table carves a block announced in another. Origins chosen by name or
+// country are resolved from the AS-names lists and RIR statistics, read
+// first, before any table is read; every source is still read once.
+AddressSet ReadSet(const RouteListRequest &request, const AddressSet &excluded, ScriptOrigin &origin) {
     AddressSet set;
-    bgp::AnnouncementPool tables(originAs);
-    for (const auto &name : names) summaries.push_back(ReadPrefixSource(name, selection, set, progress, &tables));
-    tables.AddTakenTo(set, selection.families);
+    const OriginChoice &choice = request.origins;
+    const RirSelection &selection = origin.selection;
+    if (!ChoosesByRules(choice)) {
+        bgp::AnnouncementPool tables(choice.originAs);
+        for (const auto &name : request.from) {
+            origin.from.push_back(ReadPrefixSource(name, selection, set, request.progress, &tables));
+        }
+        tables.AddTakenTo(set, selection.families);
+    } else {
+        AsDirectory directory;
+        std::vector<std::optional<SourceSummary>> summaries(request.from.size());
+        std::vector<std::pair<std::size_t, OpenedSource>> later;
+        for (std::size_t i = 0; i < request.from.size(); ++i) {
+            OpenedSource opened = OpenPrefixSource(request.from[i], request.progress);
+            if (opened.format == InputFormat::RirStatistics || opened.format == InputFormat::AsNames) {
+                summaries[i] = ReadPrefixSource(std::move(opened), selection, set, nullptr, &directory);
+            } else {
+                later.emplace_back(i, std::move(opened));
+            }
+        }
+        if (request.refuseUnusedFilters &&
+            std::ranges::none_of(later, [](const auto &source) { return MayBeTable(source.second.format); })) {
+            throw UnusedOption(FirstRuleOption(choice), kNoTable);
+        }
+        ResolvedOrigins resolved = ResolveOriginChoice(choice, directory);
+        bgp::AnnouncementPool tables(resolved.ases);
+        for (auto &[index, opened] : later) {
+            summaries[index] = ReadPrefixSource(std::move(opened), selection, set, &tables, &directory);
+        }
+        tables.AddTakenTo(set, selection.families);
+        for (auto &summary : summaries) origin.from.push_back(std::move(*summary));
+        origin.originAs = std::move(resolved.ases);
+        origin.originRules = std::move(resolved.header);
+    }
     Normalize(set);
     if (excluded.ipv4.empty() && excluded.ipv6.empty()) return set;
     return Subtract(set, excluded);
@@ -136,20 +189,23 @@ std::unique_ptr<PreparedRouteList> PrepareRouteList(const RouteListRequest &requ
     ScriptOrigin origin;
     origin.excludes = request.excludes;
     origin.selection = request.selection;
-    origin.originAs = request.originAs;
+    origin.originAs = request.origins.originAs;
     origin.since = request.since;
     AddressSet excluded;
     if (request.progress != nullptr) request.progress->bytesTotal = TotalSize(request);
     for (const auto &name : request.excludes) ReadPlainList(name, target.families, excluded, request.progress);
     Normalize(excluded);
-    AddressSet set = ReadSet(request.from, origin.selection, request.originAs, excluded, origin.from, request.progress);
+    AddressSet set = ReadSet(request, excluded, origin);
     const auto anyRir = std::ranges::any_of(origin.from, &SourceSummary::rir);
     const auto anyTable = std::ranges::any_of(origin.from, [](const SourceSummary &source) { return source.table.has_value(); });
     if (request.refuseUnusedFilters && !request.selection.countries.empty() && !anyRir) {
         throw UnusedOption("--country", "none of the --from files is RIR statistics, the only data with countries");
     }
-    if (request.refuseUnusedFilters && !request.originAs.empty() && !anyTable) {
-        throw UnusedOption("--origin-as", "none of the --from files is a BGP table, the only data with origin ASes");
+    if (request.refuseUnusedFilters && !request.origins.originAs.empty() && !anyTable) {
+        throw UnusedOption("--origin-as", kNoTable);
+    }
+    if (request.refuseUnusedFilters && ChoosesByRules(request.origins) && !anyTable) {
+        throw UnusedOption(FirstRuleOption(request.origins), kNoTable);
     }
     if (set.ipv4.empty() && set.ipv6.empty()) {
         throw NothingMatched(

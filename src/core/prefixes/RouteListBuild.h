@@ -3,6 +3,7 @@
 #include "addresses/AddressSet.h"
 #include "io/BuildProgress.h"
 #include "io/InputLines.h"
+#include "prefixes/OriginChoice.h"
 #include "prefixes/RirStatistics.h"
 #include "prefixes/RouteListScript.h"
 #include "prefixes/RouteListSummary.h"
@@ -30,7 +31,7 @@ struct RouteListRequest {
     // is chosen, so there they are not a request to refuse when unused.
     bool refuseUnusedFilters = true;      // the user saw the guard's refusal and lets this one delta through
     RirSelection selection;            // countries, statuses and families
-    std::vector<std::uint32_t> originAs; // for BGP tables: the origin ASes whose announcements are taken
+    OriginChoice origins;              // for BGP tables: the origin ASes whose announcements are taken
     ScriptTarget target;               // the output form and where the blocks go on the router
     io::BuildProgress *progress = nullptr; // counts the bytes read and can stop the reading
 };
@@ -68,8 +69,8 @@ public:
 };
 
 // An option the run cannot use: a filter for a kind of data none of the
-// sources is (--country without RIR statistics, --origin-as without a BGP
-// table). Taking it silently would let a mistyped file name pass unnoticed.
+// sources is (--country without RIR statistics, --origin-as or --operator
+// without a BGP table). Taking it silently would let a mistyped file name pass unnoticed.
 class UnusedOption : public IncompleteRequest {
 public:
     UnusedOption(std::string option_, const std::string &why)
@@ -84,8 +85,11 @@ public:
 };
 
 // Reads every source of `request` and returns what writes the result.
+// Origins chosen by name or country are resolved from the AS-names lists and
+// RIR statistics among the sources, which are read first, before any table.
 // Raises BuildCancelled once `request.progress` is cancelled,
-// IncompleteRequest when an RIR file came without a country (UnusedOption
+// IncompleteRequest when an RIR file came without a country, or origins by
+// name or country without a source of names or registrations (UnusedOption
 // when countries or origin ASes were chosen for data that has none),
 // ShrinkRefused for a delta that withdraws more than
 // `request.maxRemovedPercent` of the addresses of a family the router holds

@@ -62,6 +62,7 @@ std::string TableDescription(const bgp::TableSummary &table) {
 std::string SourceLine(std::string_view role, const SourceSummary &source) {
     std::string line = std::string(role) + " " + SourceDisplayName(source.name, v7::QuoteRouterOsString);
     if (source.table) return line + ": " + TableDescription(*source.table);
+    if (source.format == InputFormat::AsNames) return line + ": AS names, " + Counted(source.asNames, "AS", "ASes");
     if (!source.rir) return line + ": plain list";
     line += ": RIR statistics";
     const RirHeader &header = source.header;
@@ -111,16 +112,22 @@ std::vector<std::string> ScriptHeader(const ScriptTarget &target, const ScriptOr
     const Families &families = origin.selection.families;
     std::string filters = std::string("family ") + (families.ipv4 && families.ipv6 ? "all" : families.ipv6 ? "ipv6" : "ipv4");
     const bool anyRir = std::ranges::any_of(origin.from, &SourceSummary::rir);
-    if (anyRir) {
+    // RIR statistics read for their AS registrations alone choose no block.
+    if (anyRir && !origin.selection.countries.empty()) {
         filters += "; countries " + Joined(origin.selection.countries, " ") + "; status " +
                    Joined(origin.selection.statuses, " ");
     }
     const auto isTable = [](const SourceSummary &source) { return source.table.has_value(); };
     if (std::ranges::any_of(origin.from, isTable)) {
         filters += "; origin";
-        for (const std::uint32_t as : origin.originAs) filters += " AS" + std::to_string(as);
+        if (origin.originRules.empty()) {
+            for (const std::uint32_t as : origin.originAs) filters += " AS" + std::to_string(as);
+        } else {
+            filters += " " + Counted(origin.originAs.size(), "AS", "ASes") + ":";
+        }
     }
     lines.push_back(filters);
+    for (const auto &rule : origin.originRules) lines.push_back("  " + rule);
     const RouteListSummary totals = SummarizeSet(set, families);
     if (families.ipv4) lines.push_back("ipv4: " + Totals(totals.ipv4));
     if (families.ipv6) lines.push_back("ipv6: " + Totals(totals.ipv6));

@@ -18,6 +18,7 @@ struct ScriptOrigin {
     std::vector<std::string> excludes;
     RirSelection selection;
     std::vector<std::uint32_t> originAs; // chosen for BGP tables
+    std::vector<std::string> originRules; // how origins chosen by name or country were taken; empty when none were
 };
 
 struct DeltaCounts {

@@ -6,6 +6,7 @@
 #include "bgp/MrtTable.h"
 #include "io/ByteSource.h"
 #include "io/InputLines.h"
+#include "prefixes/AsDirectory.h"
 #include "prefixes/PlainList.h"
 #include "prefixes/RirStatistics.h"
 
@@ -84,7 +85,25 @@ std::optional<std::string> RirProblem(std::unique_ptr<io::ByteSource> bytes) {
     return rir.CountProblem();
 }
 
-// Other data (prefix tables, AS names, lists, anything a URL names) has no
+// An AS-names list has no count to meet either, but every AS line is read,
+// so that a page cut inside its list or a damaged line is found on download.
+std::optional<std::string> AsNamesProblem(std::unique_ptr<io::ByteSource> bytes) {
+    io::LineSource source(std::move(bytes));
+    AsDirectory unused;
+    AsNamesReader names(unused);
+    std::string_view line;
+    while (source.Next(line)) {
+        try {
+            names.AddLine(line);
+        } catch (const BadLine &problem) {
+            source.Fail(problem.what());
+        }
+    }
+    if (names.Entries() == 0) return "names no AS: an AS names page without its list";
+    return std::nullopt;
+}
+
+// Other data (prefix tables, lists, anything a URL names) has no
 // count to meet: its compressed stream reaching its end marker is its check.
 void ReadToEnd(io::ByteSource &bytes) {
     std::vector<char> buffer(1 << 16);
@@ -110,6 +129,7 @@ std::optional<std::string> WholeSourceProblem(int fd, const std::string &name) {
         const InputFormat format = RecogniseFormat(head, head.size() < kRecognisedBytes);
         if (format == InputFormat::MrtTable || format == InputFormat::MrtUpdates) return MrtProblem(*bytes);
         if (StartsAsRirStatistics(bytes->Peek(64 * 1024))) return RirProblem(std::move(bytes));
+        if (format == InputFormat::AsNames) return AsNamesProblem(std::move(bytes));
         ReadToEnd(*bytes);
         return std::nullopt;
     } catch (const io::ReadError &problem) {
