@@ -304,6 +304,7 @@ int RunPrefixes(const PrefixesOptions &options) {
     request.selection.countries = options.countries;
     request.selection.statuses =
         options.statuses.empty() ? std::vector<std::string>{"allocated", "assigned"} : options.statuses;
+    request.statusesChosen = !options.statuses.empty();
     request.selection.families = target.families;
     for (const auto &value : options.originAs) {
         for (const std::uint32_t number : OriginAsList(value)) request.origins.originAs.push_back(number);

@@ -352,6 +352,8 @@ TEST_F(PrefixesCommandTest, RefusesIncompleteOrContradictoryOptions) {
         // Options the run cannot use.
         {{"--from", list, "--country", "CN"},
          "--country cannot apply: none of the --from files is RIR statistics, the only data with countries"},
+        {{"--from", list, "--status", "allocated"},
+         "--status cannot apply: none of the --from files is RIR statistics, the only data with statuses"},
         {{"--from", rir, "--country", "CN", "--origin-as", "4134"},
          "--origin-as cannot apply: none of the --from files is a BGP table, the only data with origin ASes"},
         {{"--from", list, "--as", "address-list", "--list", "x", "--routing-table", "t"},

@@ -201,6 +201,9 @@ std::unique_ptr<PreparedRouteList> PrepareRouteList(const RouteListRequest &requ
     if (request.refuseUnusedFilters && !request.selection.countries.empty() && !anyRir) {
         throw UnusedOption("--country", "none of the --from files is RIR statistics, the only data with countries");
     }
+    if (request.refuseUnusedFilters && request.statusesChosen && !anyRir) {
+        throw UnusedOption("--status", "none of the --from files is RIR statistics, the only data with statuses");
+    }
     if (request.refuseUnusedFilters && !request.origins.originAs.empty() && !anyTable) {
         throw UnusedOption("--origin-as", kNoTable);
     }

@@ -26,10 +26,11 @@ struct RouteListRequest {
     std::vector<std::string> excludes; // plain lists taken out of the result
     std::string since;                 // the block list the router was last loaded with; empty for a full script
     unsigned maxRemovedPercent = 10;   // the share of the router's addresses of a family a delta may withdraw
-    bool allowShrinkOnce = false;
+    bool allowShrinkOnce = false;      // the user saw the guard's refusal and lets this one delta through
     // A window keeps its country and origin-AS fields filled whatever data
     // is chosen, so there they are not a request to refuse when unused.
-    bool refuseUnusedFilters = true;      // the user saw the guard's refusal and lets this one delta through
+    bool refuseUnusedFilters = true;
+    bool statusesChosen = false;       // the statuses were the user's, not the defaults: refused without RIR data
     RirSelection selection;            // countries, statuses and families
     OriginChoice origins;              // for BGP tables: the origin ASes whose announcements are taken
     ScriptTarget target;               // the output form and where the blocks go on the router
