@@ -22,7 +22,7 @@ std::string InQuotes(std::string_view name) { return "'" + FileNameForMessage(na
 std::string NameForMessages(const std::string &name) { return SourceDisplayName(name, InQuotes); }
 
 bgp::AnnouncementPool &RequireOrigins(const std::string &name, bgp::AnnouncementPool *tables) {
-    if (tables == nullptr || tables->ChosenOrigins().empty()) {
+    if (tables == nullptr || !tables->HasChosenOrigins()) {
         throw IncompleteRequest(NameForMessages(name) + " holds a BGP routing table; choose the origin ASes with --origin-as",
                                 NameForMessages(name), "--origin-as");
     }
@@ -86,8 +86,19 @@ private:
 
 } // namespace
 
-SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &selection, AddressSet &set,
-                               BuildProgress *progress, bgp::AnnouncementPool *tables) {
+namespace {
+
+// Where the records of an RIR file go: one reader a list, each with its own
+// countries and families, all fed the same lines.
+struct RirTarget {
+    const RirSelection *selection;
+    AddressSet *set;
+};
+
+// `plainSet` null: a plain list is refused, since it has nothing to tell
+// lists apart by.
+SourceSummary ReadSource(const std::string &name, const std::vector<RirTarget> &rirTargets, AddressSet *plainSet,
+                         const Families &plainFamilies, BuildProgress *progress, bgp::AnnouncementPool *tables) {
     SourceSummary summary;
     summary.name = name;
     OpenedSource opened = Open(name, progress);
@@ -99,9 +110,11 @@ SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &sele
     RefuseBinary(opened, "a list of prefixes, RIR statistics or a BGP table");
     const io::Compression compression = opened.bytes->Kind();
     LineSource source(std::move(opened.bytes));
-    std::optional<RirStatisticsReader> rir;
+    std::vector<RirStatisticsReader> rir;
+    std::vector<MergedAsRead> rirMerged;
     std::optional<bgp::TextTableReader> table;
-    MergedAsRead merged(set);
+    std::optional<MergedAsRead> merged;
+    if (plainSet != nullptr) merged.emplace(*plainSet);
     InputFormat format = InputFormat::Empty;
     std::string_view line;
     while (source.Next(line)) {
@@ -110,12 +123,19 @@ SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &sele
                 if (!IsDataLine(line)) continue;
                 format = RecogniseDataLine(line);
                 if (format == InputFormat::RirStatistics) {
-                    if (selection.countries.empty()) {
+                    if (rirTargets.empty()) {
                         throw IncompleteRequest(NameForMessages(name) +
-                                                    " holds RIR statistics; choose the countries with --country",
-                                                NameForMessages(name), "--country");
+                                                    (plainSet != nullptr
+                                                         ? " holds RIR statistics; choose the countries with --country"
+                                                         : " holds RIR statistics; no list chooses countries (country = CC)"),
+                                                NameForMessages(name), plainSet != nullptr ? "--country" : "--lists");
                     }
-                    rir.emplace(selection, set);
+                    rir.reserve(rirTargets.size());
+                    rirMerged.reserve(rirTargets.size());
+                    for (const auto &target : rirTargets) {
+                        rir.emplace_back(*target.selection, *target.set);
+                        rirMerged.emplace_back(*target.set);
+                    }
                 } else if (format == InputFormat::Pfx2AsTable || format == InputFormat::PrefixAsTable) {
                     bgp::AnnouncementPool &pool = RequireOrigins(name, tables);
                     const bool pfx2as = format == InputFormat::Pfx2AsTable;
@@ -124,16 +144,21 @@ SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &sele
                     summary.table->format = pfx2as ? "CAIDA pfx2as table" : "prefix-to-AS table";
                     summary.table->compression = compression;
                     pool.BeginSource();
+                } else if (plainSet == nullptr) {
+                    throw BadInput(source.DisplayName() + ": is a plain list of prefixes, which has no origin AS or "
+                                   "country to tell lists apart by; give it with --exclude, or build its list alone");
                 }
             }
-            if (rir) {
-                rir->AddLine(line);
-                merged.Check();
+            if (!rir.empty()) {
+                for (std::size_t i = 0; i < rir.size(); ++i) {
+                    rir[i].AddLine(line);
+                    rirMerged[i].Check();
+                }
             } else if (table) {
                 table->AddLine(line);
             } else {
-                AddPlainEntry(line, selection.families, set);
-                merged.Check();
+                AddPlainEntry(line, plainFamilies, *plainSet);
+                merged->Check();
             }
         } catch (const BadLine &problem) {
             source.Fail(problem.what());
@@ -145,15 +170,35 @@ SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &sele
         summary.table->entries = table->Entries();
         summary.table->prefixes = tables->EndSource();
     }
-    if (rir) {
-        if (const auto problem = rir->CountProblem()) {
+    if (!rir.empty()) {
+        if (const auto problem = rir.front().CountProblem()) {
             throw BadInput(source.DisplayName() + ": " + *problem, {source.DisplayName(), 0, 0, 0}, *problem);
         }
         summary.rir = true;
-        summary.header = rir->Header();
-        summary.recordsTaken = rir->RecordsTaken();
+        summary.header = rir.front().Header();
+        summary.recordsTaken = rir.front().RecordsTaken();
+        for (const auto &reader : rir) summary.recordsTakenByList.push_back(reader.RecordsTaken());
     }
     return summary;
+}
+
+} // namespace
+
+SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &selection, AddressSet &set,
+                               BuildProgress *progress, bgp::AnnouncementPool *tables) {
+    std::vector<RirTarget> targets;
+    if (!selection.countries.empty()) targets.push_back({&selection, &set});
+    return ReadSource(name, targets, &set, selection.families, progress, tables);
+}
+
+SourceSummary ReadPrefixSourceForLists(const std::string &name, const std::vector<RirSelection> &selections,
+                                       std::vector<AddressSet> &sets, BuildProgress *progress,
+                                       bgp::AnnouncementPool &tables) {
+    std::vector<RirTarget> targets;
+    for (std::size_t i = 0; i < selections.size(); ++i) {
+        if (!selections[i].countries.empty()) targets.push_back({&selections[i], &sets[i]});
+    }
+    return ReadSource(name, targets, nullptr, {}, progress, &tables);
 }
 
 InputFormat CheckWholeSource(const std::string &name, BuildProgress *progress) {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Reading whole sources, each a file or "-" for standard input, whose format
 // is recognised from its data: an MRT routing table from its first record
@@ -22,6 +23,7 @@ struct SourceSummary {
     bool rir = false;
     RirHeader header;
     std::size_t recordsTaken = 0; // RIR records chosen
+    std::vector<std::size_t> recordsTakenByList; // of a source read for several lists: those that chose countries, in order
     std::optional<bgp::TableSummary> table; // for a BGP table (MRT or text)
     InputFormat format = InputFormat::Empty; // what it held
 };
@@ -34,6 +36,15 @@ struct SourceSummary {
 // a country or a table without an origin AS (`tables` null or empty).
 SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &selection, addresses::AddressSet &set,
                                io::BuildProgress *progress = nullptr, bgp::AnnouncementPool *tables = nullptr);
+
+// Reads `name` once for several lists: `selections[i]` chooses the RIR
+// records of `sets[i]` (a list without countries takes none), and a BGP
+// table is pooled in `tables`, whose lists are the same. A plain list is
+// refused: it has no origin or country to tell lists apart by. Raises as
+// ReadPrefixSource does.
+SourceSummary ReadPrefixSourceForLists(const std::string &name, const std::vector<RirSelection> &selections,
+                                       std::vector<addresses::AddressSet> &sets, io::BuildProgress *progress,
+                                       bgp::AnnouncementPool &tables);
 
 // Reads `name` whole with every check a --from source gets and keeps
 // nothing: whether a download is a whole, readable source, and of which

@@ -75,13 +75,28 @@ private:
 // Every BGP table among `names` is pooled with the others first and
 // classified once, so that a more-specific seen in one table carves a block
 // announced in another.
+// With `customersAdded`, the prefixes of the customers of the chosen ASes
+// are taken too, and what they added beyond the rest is kept there.
 AddressSet ReadSet(const std::vector<std::string> &names, const RirSelection &selection,
                    const std::vector<std::uint32_t> &originAs, const AddressSet &excluded,
-                   std::vector<SourceSummary> &summaries, BuildProgress *progress) {
+                   std::vector<SourceSummary> &summaries, BuildProgress *progress, AddressSet *customersAdded) {
     AddressSet set;
     bgp::AnnouncementPool tables(originAs);
     for (const auto &name : names) summaries.push_back(ReadPrefixSource(name, selection, set, progress, &tables));
-    tables.AddTakenTo(set, selection.families);
+    if (customersAdded == nullptr) {
+        tables.AddTakenTo(set, selection.families);
+    } else {
+        std::vector<AddressSet> byOrigin;
+        std::vector<AddressSet> asCustomers;
+        tables.Classify(byOrigin, asCustomers, 1, selection.families);
+        set.ipv4.insert(set.ipv4.end(), byOrigin[0].ipv4.begin(), byOrigin[0].ipv4.end());
+        set.ipv6.insert(set.ipv6.end(), byOrigin[0].ipv6.begin(), byOrigin[0].ipv6.end());
+        Normalize(set);
+        Normalize(asCustomers[0]);
+        *customersAdded = Subtract(Subtract(asCustomers[0], set), excluded);
+        set.ipv4.insert(set.ipv4.end(), asCustomers[0].ipv4.begin(), asCustomers[0].ipv4.end());
+        set.ipv6.insert(set.ipv6.end(), asCustomers[0].ipv6.begin(), asCustomers[0].ipv6.end());
+    }
     Normalize(set);
     if (excluded.ipv4.empty() && excluded.ipv6.empty()) return set;
     return Subtract(set, excluded);
@@ -142,11 +157,17 @@ std::unique_ptr<PreparedRouteList> PrepareRouteList(const RouteListRequest &requ
     if (request.progress != nullptr) request.progress->bytesTotal = TotalSize(request);
     for (const auto &name : request.excludes) ReadPlainList(name, target.families, excluded, request.progress);
     Normalize(excluded);
-    AddressSet set = ReadSet(request.from, origin.selection, request.originAs, excluded, origin.from, request.progress);
+    AddressSet customersAdded;
+    AddressSet set = ReadSet(request.from, origin.selection, request.originAs, excluded, origin.from, request.progress,
+                             request.withCustomers ? &customersAdded : nullptr);
+    if (request.withCustomers) origin.customersAdded = &customersAdded;
     const auto anyRir = std::ranges::any_of(origin.from, &SourceSummary::rir);
     const auto anyTable = std::ranges::any_of(origin.from, [](const SourceSummary &source) { return source.table.has_value(); });
     if (request.refuseUnusedFilters && !request.selection.countries.empty() && !anyRir) {
         throw UnusedOption("--country", "none of the --from files is RIR statistics, the only data with countries");
+    }
+    if (request.withCustomers && (request.originAs.empty() || !anyTable)) {
+        throw UnusedOption("--with-customers", "it counts the customers of the --origin-as ASes in BGP tables");
     }
     if (request.refuseUnusedFilters && !request.originAs.empty() && !anyTable) {
         throw UnusedOption("--origin-as", "none of the --from files is a BGP table, the only data with origin ASes");

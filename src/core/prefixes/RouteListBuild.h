@@ -31,6 +31,9 @@ struct RouteListRequest {
     bool refuseUnusedFilters = true;      // the user saw the guard's refusal and lets this one delta through
     RirSelection selection;            // countries, statuses and families
     std::vector<std::uint32_t> originAs; // for BGP tables: the origin ASes whose announcements are taken
+    // Also the prefixes whose origin is not chosen, but every path of which
+    // reaches it through a chosen AS: the customers of a chosen upstream.
+    bool withCustomers = false;
     ScriptTarget target;               // the output form and where the blocks go on the router
     io::BuildProgress *progress = nullptr; // counts the bytes read and can stop the reading
 };
