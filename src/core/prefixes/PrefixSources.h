@@ -23,9 +23,9 @@ struct SourceSummary {
     bool rir = false;
     RirHeader header;
     std::size_t recordsTaken = 0; // RIR records chosen
-    std::vector<std::size_t> recordsTakenByList; // of a source read for several lists: those that chose countries, in order
     std::optional<bgp::TableSummary> table; // for a BGP table (MRT or text)
     InputFormat format = InputFormat::Empty; // what it held
+    std::vector<std::size_t> recordsTakenByList; // of a source read for several lists: those that chose countries, in order
 };
 
 // Adds the chosen addresses of an RIR statistics file or a plain list to

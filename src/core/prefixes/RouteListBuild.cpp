@@ -160,7 +160,7 @@ std::unique_ptr<PreparedRouteList> PrepareRouteList(const RouteListRequest &requ
     AddressSet customersAdded;
     AddressSet set = ReadSet(request.from, origin.selection, request.originAs, excluded, origin.from, request.progress,
                              request.withCustomers ? &customersAdded : nullptr);
-    if (request.withCustomers) origin.customersAdded = &customersAdded;
+    const AddressSet *customers = request.withCustomers ? &customersAdded : nullptr;
     const auto anyRir = std::ranges::any_of(origin.from, &SourceSummary::rir);
     const auto anyTable = std::ranges::any_of(origin.from, [](const SourceSummary &source) { return source.table.has_value(); });
     if (request.refuseUnusedFilters && !request.selection.countries.empty() && !anyRir) {
@@ -181,7 +181,7 @@ std::unique_ptr<PreparedRouteList> PrepareRouteList(const RouteListRequest &requ
     }
     if (target.form == ListForm::Cidr) return std::make_unique<CidrList>(target, std::move(set));
     if (request.since.empty()) {
-        auto header = ScriptHeader(target, origin, set, std::nullopt);
+        auto header = ScriptHeader(target, origin, set, std::nullopt, customers);
         return std::make_unique<FullScript>(target, std::move(header), std::move(set));
     }
     const AddressSet oldSet = ReadBlockList(request.since, target, request.progress);
@@ -194,7 +194,7 @@ std::unique_ptr<PreparedRouteList> PrepareRouteList(const RouteListRequest &requ
     BlockList added = BlocksNotIn(blocks, old);
     BlockList removed = BlocksNotIn(old, blocks);
     const DeltaCounts counts{BlockCount(old), BlockCount(added), BlockCount(removed)};
-    auto header = ScriptHeader(target, origin, set, counts);
+    auto header = ScriptHeader(target, origin, set, counts, customers);
     return std::make_unique<DeltaScript>(target, std::move(header), std::move(set), std::move(added),
                                          std::move(removed));
 }

@@ -157,7 +157,8 @@ std::vector<std::string> ListsScriptHeader(const std::string &listFile, const st
 }
 
 std::vector<std::string> ScriptHeader(const ScriptTarget &target, const ScriptOrigin &origin,
-                                      const AddressSet &set, std::optional<DeltaCounts> delta) {
+                                      const AddressSet &set, std::optional<DeltaCounts> delta,
+                                      const AddressSet *customersAdded) {
     std::vector<std::string> lines;
     lines.push_back(std::string(kProgramName) + " " + kVersion + " (quendrel-cli prefixes): " +
                     (delta ? "delta" : "full") + " script, " + FormName(target) + ", tag " +
@@ -183,8 +184,8 @@ std::vector<std::string> ScriptHeader(const ScriptTarget &target, const ScriptOr
         for (const std::uint32_t as : origin.originAs) filters += " AS" + std::to_string(as);
     }
     lines.push_back(filters);
-    if (origin.customersAdded != nullptr) {
-        lines.push_back("customers of the origin ASes added " + AddressCounts(*origin.customersAdded, families));
+    if (customersAdded != nullptr) {
+        lines.push_back("customers of the origin ASes added " + AddressCounts(*customersAdded, families));
     }
     const RouteListSummary totals = SummarizeSet(set, families);
     if (families.ipv4) lines.push_back("ipv4: " + Totals(totals.ipv4));

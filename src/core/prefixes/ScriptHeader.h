@@ -19,7 +19,6 @@ struct ScriptOrigin {
     std::vector<std::string> excludes;
     RirSelection selection;
     std::vector<std::uint32_t> originAs; // chosen for BGP tables
-    const addresses::AddressSet *customersAdded = nullptr; // with customers counted: what they added
 };
 
 struct DeltaCounts {
@@ -31,8 +30,10 @@ struct DeltaCounts {
 // The lines, without "# ". `set` is the whole new set, normalized; a delta
 // also says how many blocks it adds and removes. Every text that comes from the user
 // or a file is quoted, so that no byte of it can end the comment.
+// `customersAdded`, when customers were counted, is what they added.
 std::vector<std::string> ScriptHeader(const ScriptTarget &target, const ScriptOrigin &origin,
-                                      const addresses::AddressSet &set, std::optional<DeltaCounts> delta);
+                                      const addresses::AddressSet &set, std::optional<DeltaCounts> delta,
+                                      const addresses::AddressSet *customersAdded = nullptr);
 
 // What the header says of one list of a script that holds several.
 struct ListHeaderFacts {
