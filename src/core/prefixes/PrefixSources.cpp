@@ -21,10 +21,12 @@ std::string InQuotes(std::string_view name) { return "'" + FileNameForMessage(na
 
 std::string NameForMessages(const std::string &name) { return SourceDisplayName(name, InQuotes); }
 
-bgp::AnnouncementPool &RequireOrigins(const std::string &name, bgp::AnnouncementPool *tables) {
+bgp::AnnouncementPool &RequireOrigins(const std::string &name, bgp::AnnouncementPool *tables, bool forLists) {
     if (tables == nullptr || !tables->HasChosenOrigins()) {
-        throw IncompleteRequest(NameForMessages(name) + " holds a BGP routing table; choose the origin ASes with --origin-as",
-                                NameForMessages(name), "--origin-as");
+        throw IncompleteRequest(NameForMessages(name) + (forLists ? " holds a BGP routing table; no list chooses origin "
+                                                                    "ASes (origin-as = N, operator, as-name, origin-country)"
+                                                                  : " holds a BGP routing table; choose the origin ASes with --origin-as"),
+                                NameForMessages(name), forLists ? "--lists" : "--origin-as");
     }
     return *tables;
 }
@@ -104,7 +106,7 @@ SourceSummary ReadSource(const std::string &name, const std::vector<RirTarget> &
     OpenedSource opened = Open(name, progress);
     if (opened.format == InputFormat::MrtTable || opened.format == InputFormat::MrtUpdates) {
         summary.format = InputFormat::MrtTable;
-        summary.table = bgp::ReadMrtTable(*opened.bytes, RequireOrigins(name, tables));
+        summary.table = bgp::ReadMrtTable(*opened.bytes, RequireOrigins(name, tables, plainSet == nullptr));
         return summary;
     }
     RefuseBinary(opened, "a list of prefixes, RIR statistics or a BGP table");
@@ -137,7 +139,7 @@ SourceSummary ReadSource(const std::string &name, const std::vector<RirTarget> &
                         rirMerged.emplace_back(*target.set);
                     }
                 } else if (format == InputFormat::Pfx2AsTable || format == InputFormat::PrefixAsTable) {
-                    bgp::AnnouncementPool &pool = RequireOrigins(name, tables);
+                    bgp::AnnouncementPool &pool = RequireOrigins(name, tables, plainSet == nullptr);
                     const bool pfx2as = format == InputFormat::Pfx2AsTable;
                     table.emplace(pfx2as ? bgp::TextTableKind::Pfx2as : bgp::TextTableKind::PrefixAsn, pool);
                     summary.table.emplace();
