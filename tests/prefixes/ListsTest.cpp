@@ -115,6 +115,43 @@ TEST(ListFile, ReadsEveryKey) {
     EXPECT_FALSE(rest.customers);
 }
 
+// What a front end saves reads back as the lists it edited.
+TEST(ListFile, SavedTextReadsBackTheSameLists) {
+    test_files::TemporaryDirectory directory("list-file");
+    const auto path = directory.Path() / "lists.ini";
+    test_files::WriteFile(path, "[电信]\norigin-as = 4134, 4812\noperator = telecom, 中国电信\nas-name = CHINANET\n"
+                                "origin-country = CN\nform = route\ngateway = fe80::1%ether1\nrouting-table = isp\n"
+                                "family = ipv6\ncustomers = yes\n"
+                                "[rest]\ncountry = CN, HK\nform = address-list\naddress-list = cn\nfamily = all\n"
+                                "except = 电信, x\noverlap = yes\n"
+                                "[x]\norigin-as = 1\nform = route\ngateway = ether2\n");
+    const ListFileContent first = ReadListFile(path.string());
+    test_files::WriteFile(path, ListFileText(first.lists));
+    const ListFileContent second = ReadListFile(path.string());
+    ASSERT_EQ(second.lists.size(), first.lists.size());
+    for (std::size_t i = 0; i < first.lists.size(); ++i) {
+        const ListSpec &a = first.lists[i];
+        const ListSpec &b = second.lists[i];
+        SCOPED_TRACE(a.name);
+        EXPECT_EQ(b.name, a.name);
+        EXPECT_EQ(b.origins.originAs, a.origins.originAs);
+        EXPECT_EQ(b.origins.operators, a.origins.operators);
+        EXPECT_EQ(b.origins.asNamePatterns, a.origins.asNamePatterns);
+        EXPECT_EQ(b.origins.originCountries, a.origins.originCountries);
+        EXPECT_EQ(b.countries, a.countries);
+        EXPECT_EQ(b.target.form, a.target.form);
+        EXPECT_EQ(b.target.gateway, a.target.gateway);
+        EXPECT_EQ(b.target.routingTable, a.target.routingTable);
+        EXPECT_EQ(b.target.list, a.target.list);
+        EXPECT_EQ(b.target.families.ipv4, a.target.families.ipv4);
+        EXPECT_EQ(b.target.families.ipv6, a.target.families.ipv6);
+        EXPECT_EQ(b.except, a.except);
+        EXPECT_EQ(b.customers, a.customers);
+        EXPECT_EQ(b.overlap, a.overlap);
+    }
+    EXPECT_EQ(first.lists[1].except, (std::vector<std::size_t>{0, 2}));
+}
+
 // ---- generated tables against the reference ----
 
 // Addresses are 10.0.0.0/16, in units of /24: every prefix of the tables is

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 
+using namespace quendrel::addresses;
 using namespace quendrel::io;
 
 namespace quendrel::prefixes {
@@ -279,6 +280,50 @@ private:
 } // namespace
 
 ListFileContent ReadListFile(const std::string &name) { return ListFileReader(name).Read(); }
+
+namespace {
+
+std::string Joined(const std::vector<std::string> &values) {
+    std::string text;
+    for (const auto &value : values) text += (text.empty() ? "" : ", ") + value;
+    return text;
+}
+
+} // namespace
+
+std::string ListFileText(const std::vector<ListSpec> &lists) {
+    std::string text;
+    const auto key = [&text](std::string_view name, const std::string &value) {
+        if (!value.empty()) text += std::string(name) + " = " + value + "\n";
+    };
+    for (const auto &list : lists) {
+        if (!text.empty()) text += "\n";
+        text += "[" + list.name + "]\n";
+        std::vector<std::string> numbers;
+        for (const std::uint32_t as : list.origins.originAs) numbers.push_back(std::to_string(as));
+        key("origin-as", Joined(numbers));
+        key("operator", Joined(list.origins.operators));
+        key("as-name", Joined(list.origins.asNamePatterns));
+        key("origin-country", Joined(list.origins.originCountries));
+        key("country", Joined(list.countries));
+        const bool route = list.target.form == ListForm::Route;
+        key("form", route ? "route" : "address-list");
+        if (route) {
+            key("gateway", list.target.gateway);
+            key("routing-table", list.target.routingTable);
+        } else {
+            key("address-list", list.target.list);
+        }
+        const Families families = list.target.families;
+        key("family", families.ipv4 && families.ipv6 ? "all" : families.ipv6 ? "ipv6" : "ipv4");
+        std::vector<std::string> except;
+        for (const std::size_t index : list.except) except.push_back(lists.at(index).name);
+        key("except", Joined(except));
+        if (list.customers) key("customers", "yes");
+        if (list.overlap) key("overlap", "yes");
+    }
+    return text;
+}
 
 std::string ListTagOf(const std::string &prefix, const std::string &name) { return prefix + name; }
 

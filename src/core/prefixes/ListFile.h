@@ -59,6 +59,12 @@ struct ListFileContent {
 // of more than kMaxListsPerFile.
 ListFileContent ReadListFile(const std::string &name);
 
+// The text of a list file that ReadListFile reads back as `lists` (their
+// lines aside), for a front end that edits lists and saves them: LF line
+// ends, one blank line between lists. `lists` are as ReadListFile makes
+// them: valid names, excepts that name lists of `lists`.
+std::string ListFileText(const std::vector<ListSpec> &lists);
+
 // The tag of a list's entries: `prefix` and the list's name.
 std::string ListTagOf(const std::string &prefix, const std::string &name);
 // The prefix when none is given.
