@@ -92,7 +92,7 @@ TEST(ListFile, ReadsEveryKey) {
                                 "except = telecom\r\noverlap = yes\r\n");
     const ListFileContent file = ReadListFile(path.string());
     ASSERT_EQ(file.lists.size(), 2u);
-    const ListSpec &telecom = file.lists[0];
+    const ListDefinition &telecom = file.lists[0];
     EXPECT_EQ(telecom.name, "telecom");
     EXPECT_EQ(telecom.line, 2u);
     EXPECT_EQ(telecom.origins.originAs, (std::vector<std::uint32_t>{4134, 4812}));
@@ -105,7 +105,7 @@ TEST(ListFile, ReadsEveryKey) {
     EXPECT_TRUE(telecom.target.families.ipv4 && telecom.target.families.ipv6);
     EXPECT_TRUE(telecom.customers);
     EXPECT_TRUE(telecom.except.empty());
-    const ListSpec &rest = file.lists[1];
+    const ListDefinition &rest = file.lists[1];
     EXPECT_EQ(rest.countries, (std::vector<std::string>{"CN", "HK"}));
     EXPECT_EQ(rest.target.form, ListForm::AddressList);
     EXPECT_EQ(rest.target.list, "cn");
@@ -130,8 +130,8 @@ TEST(ListFile, SavedTextReadsBackTheSameLists) {
     const ListFileContent second = ReadListFile(path.string());
     ASSERT_EQ(second.lists.size(), first.lists.size());
     for (std::size_t i = 0; i < first.lists.size(); ++i) {
-        const ListSpec &a = first.lists[i];
-        const ListSpec &b = second.lists[i];
+        const ListDefinition &a = first.lists[i];
+        const ListDefinition &b = second.lists[i];
         SCOPED_TRACE(a.name);
         EXPECT_EQ(b.name, a.name);
         EXPECT_EQ(b.origins.originAs, a.origins.originAs);

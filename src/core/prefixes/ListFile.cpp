@@ -53,7 +53,7 @@ std::optional<bool> YesNo(std::string_view value) {
 // A section as read, its keys' lines kept for the checks that need the
 // whole file.
 struct Section {
-    ListSpec spec;
+    ListDefinition definition;
     std::map<std::string, std::size_t, std::less<>> keyLines;
     std::vector<std::string> exceptNames;
     bool formGiven = false;
@@ -71,7 +71,7 @@ public:
         content.source = source_.DisplayName();
         for (auto &section : sections_) CheckSection(section);
         ResolveExcepts();
-        for (auto &section : sections_) content.lists.push_back(std::move(section.spec));
+        for (auto &section : sections_) content.lists.push_back(std::move(section.definition));
         return content;
     }
 
@@ -100,7 +100,7 @@ private:
                  "country, form, gateway, routing-table, address-list, family, except, customers, overlap)");
         }
         if (const auto given = section.keyLines.find(key); given != section.keyLines.end()) {
-            Fail("'" + key + "' is given twice in list '" + section.spec.name + "' (first on line " +
+            Fail("'" + key + "' is given twice in list '" + section.definition.name + "' (first on line " +
                  std::to_string(given->second) + ")");
         }
         section.keyLines.emplace(key, source_.LineNumber());
@@ -120,9 +120,9 @@ private:
             Fail(QuotedForMessage(name) + " is not a list's name: 1 to 64 letters, digits, '-', '_' or '.'");
         }
         for (const auto &section : sections_) {
-            if (section.spec.name == name) {
+            if (section.definition.name == name) {
                 Fail("a second list named '" + std::string(name) + "' (the first starts on line " +
-                     std::to_string(section.spec.line) + ")");
+                     std::to_string(section.definition.line) + ")");
             }
         }
         if (sections_.size() == kMaxListsPerFile) {
@@ -130,10 +130,10 @@ private:
                  std::to_string(kMaxListsPerFile));
         }
         Section section;
-        section.spec.name = std::string(name);
-        section.spec.line = source_.LineNumber();
-        section.spec.target.form = ListForm::Route;
-        section.spec.target.families = {true, false};
+        section.definition.name = std::string(name);
+        section.definition.line = source_.LineNumber();
+        section.definition.target.form = ListForm::Route;
+        section.definition.target.families = {true, false};
         sections_.push_back(std::move(section));
     }
 
@@ -144,30 +144,30 @@ private:
     }
 
     void ReadKey(Section &section, const std::string &key, std::string_view value) {
-        ListSpec &spec = section.spec;
+        ListDefinition &definition = section.definition;
         if (key == "origin-as") {
             for (const auto &text : Values(key, value)) {
                 const auto as = bgp::ParseOriginAs(text);
                 if (!as) Fail(QuotedForMessage(text) + " is not an AS number (1 to 4294967295, as 4134 or AS4134)");
-                spec.origins.originAs.push_back(*as);
+                definition.origins.originAs.push_back(*as);
             }
         } else if (key == "operator") {
-            spec.origins.operators = Values(key, value);
+            definition.origins.operators = Values(key, value);
         } else if (key == "as-name") {
-            spec.origins.asNamePatterns = Values(key, value);
+            definition.origins.asNamePatterns = Values(key, value);
         } else if (key == "origin-country" || key == "country") {
             std::vector<std::string> codes;
             for (const auto &code : Values(key, value)) {
                 if (!IsCountry(code)) Fail(QuotedForMessage(code) + " is not a two-letter country code such as CN");
                 codes.push_back(AsciiUpper(code));
             }
-            (key == "country" ? spec.countries : spec.origins.originCountries) = std::move(codes);
+            (key == "country" ? definition.countries : definition.origins.originCountries) = std::move(codes);
         } else if (key == "form") {
             const std::string form = AsciiLower(value);
             if (form == "route") {
-                spec.target.form = ListForm::Route;
+                definition.target.form = ListForm::Route;
             } else if (form == "address-list") {
-                spec.target.form = ListForm::AddressList;
+                definition.target.form = ListForm::AddressList;
             } else if (form == "cidr") {
                 Fail("form 'cidr' makes a plain list, not a part of a script; a list file makes one script, so its "
                      "lists are route or address-list");
@@ -176,60 +176,60 @@ private:
             }
             section.formGiven = true;
         } else if (key == "gateway") {
-            spec.target.gateway = std::string(value);
+            definition.target.gateway = std::string(value);
         } else if (key == "routing-table") {
-            spec.target.routingTable = std::string(value);
+            definition.target.routingTable = std::string(value);
         } else if (key == "address-list") {
-            spec.target.list = std::string(value);
+            definition.target.list = std::string(value);
         } else if (key == "family") {
             const std::string family = AsciiLower(value);
             if (family != "ipv4" && family != "ipv6" && family != "all") {
                 Fail(QuotedForMessage(value) + " is not an address family (ipv4, ipv6 or all)");
             }
-            spec.target.families = {family != "ipv6", family != "ipv4"};
+            definition.target.families = {family != "ipv6", family != "ipv4"};
         } else if (key == "except") {
             section.exceptNames = Values(key, value);
         } else {
             const auto yes = YesNo(value);
             if (!yes) Fail("'" + key + "' is yes or no, not " + QuotedForMessage(value));
-            (key == "customers" ? spec.customers : spec.overlap) = *yes;
+            (key == "customers" ? definition.customers : definition.overlap) = *yes;
         }
     }
 
     std::size_t LineOf(const Section &section, std::string_view key) const {
         const auto at = section.keyLines.find(key);
-        return at != section.keyLines.end() ? at->second : section.spec.line;
+        return at != section.keyLines.end() ? at->second : section.definition.line;
     }
 
     void CheckSection(const Section &section) const {
-        const ListSpec &spec = section.spec;
-        const std::string list = "list '" + spec.name + "'";
+        const ListDefinition &definition = section.definition;
+        const std::string list = "list '" + definition.name + "'";
         const auto only = [&](std::string_view key, bool allowed, std::string_view with) {
             if (section.keyLines.contains(key) && !allowed) {
                 FailAt(LineOf(section, key), "'" + std::string(key) + "' goes only with " + std::string(with) + " (" + list + ")");
             }
         };
-        if (!section.formGiven) FailAt(spec.line, list + " has no output: say form = route or form = address-list");
-        const bool route = spec.target.form == ListForm::Route;
+        if (!section.formGiven) FailAt(definition.line, list + " has no output: say form = route or form = address-list");
+        const bool route = definition.target.form == ListForm::Route;
         only("gateway", route, "form = route");
         only("routing-table", route, "form = route");
         only("address-list", !route, "form = address-list");
         only("overlap", !route, "form = address-list; routes in one table always go one way");
-        if (route && spec.target.gateway.empty()) {
-            FailAt(spec.line, list + " has no output: a route list needs its gateway (gateway = ...)");
+        if (route && definition.target.gateway.empty()) {
+            FailAt(definition.line, list + " has no output: a route list needs its gateway (gateway = ...)");
         }
         if (route) {
-            if (const auto problem = RouteGatewayProblem(spec.target.gateway, spec.target.families)) {
+            if (const auto problem = RouteGatewayProblem(definition.target.gateway, definition.target.families)) {
                 FailAt(LineOf(section, "gateway"), "gateway: " + *problem);
             }
-        } else if (spec.target.list.empty()) {
-            FailAt(spec.line, list + " has no output: an address list needs its name (address-list = ...)");
+        } else if (definition.target.list.empty()) {
+            FailAt(definition.line, list + " has no output: an address list needs its name (address-list = ...)");
         }
-        if (spec.origins.Empty() && spec.countries.empty()) {
-            FailAt(spec.line, list + " chooses no addresses: give origin-as, operator, as-name, origin-country "
+        if (definition.origins.Empty() && definition.countries.empty()) {
+            FailAt(definition.line, list + " chooses no addresses: give origin-as, operator, as-name, origin-country "
                               "(for BGP tables) or country (for RIR statistics)");
         }
-        if (spec.customers && spec.origins.Empty()) {
+        if (definition.customers && definition.origins.Empty()) {
             FailAt(LineOf(section, "customers"), "'customers' needs origins chosen (origin-as, operator, as-name or "
                                                  "origin-country) whose customers to count (" + list + ")");
         }
@@ -239,11 +239,11 @@ private:
         for (std::size_t i = 0; i < sections_.size(); ++i) {
             Section &section = sections_[i];
             for (const auto &name : section.exceptNames) {
-                const auto at = std::ranges::find_if(sections_, [&](const Section &other) { return other.spec.name == name; });
+                const auto at = std::ranges::find_if(sections_, [&](const Section &other) { return other.definition.name == name; });
                 if (at == sections_.end()) FailAt(LineOf(section, "except"), "'except' names '" + name + "', which is no list of the file");
                 const auto index = static_cast<std::size_t>(at - sections_.begin());
                 if (index == i) FailAt(LineOf(section, "except"), "list '" + name + "' cannot leave its addresses to itself");
-                if (std::ranges::find(section.spec.except, index) == section.spec.except.end()) section.spec.except.push_back(index);
+                if (std::ranges::find(section.definition.except, index) == section.definition.except.end()) section.definition.except.push_back(index);
             }
         }
         // A cycle makes each list wait for the other's addresses: refused at
@@ -254,12 +254,12 @@ private:
         const auto visit = [&](auto &self, std::size_t i) -> void {
             marks[i] = Mark::Open;
             path.push_back(i);
-            for (const std::size_t next : sections_[i].spec.except) {
+            for (const std::size_t next : sections_[i].definition.except) {
                 if (marks[next] == Mark::Open) {
                     std::string cycle;
                     const auto from = std::ranges::find(path, next);
-                    for (auto at = from; at != path.end(); ++at) cycle += sections_[*at].spec.name + " -> ";
-                    cycle += sections_[next].spec.name;
+                    for (auto at = from; at != path.end(); ++at) cycle += sections_[*at].definition.name + " -> ";
+                    cycle += sections_[next].definition.name;
                     FailAt(LineOf(sections_[i], "except"), "the excepts make a cycle (" + cycle +
                                                                "): each list would leave its addresses to the other");
                 }
@@ -291,7 +291,7 @@ std::string Joined(const std::vector<std::string> &values) {
 
 } // namespace
 
-std::string ListFileText(const std::vector<ListSpec> &lists) {
+std::string ListFileText(const std::vector<ListDefinition> &lists) {
     std::string text;
     const auto key = [&text](std::string_view name, const std::string &value) {
         if (!value.empty()) text += std::string(name) + " = " + value + "\n";

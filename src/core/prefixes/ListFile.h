@@ -36,7 +36,7 @@ namespace quendrel::prefixes {
 // for each prefix.
 inline constexpr std::size_t kMaxListsPerFile = 32;
 
-struct ListSpec {
+struct ListDefinition {
     std::string name;
     std::size_t line = 0;            // where its section starts
     OriginChoice origins;
@@ -49,7 +49,7 @@ struct ListSpec {
 
 struct ListFileContent {
     std::string source; // the file as messages name it
-    std::vector<ListSpec> lists;
+    std::vector<ListDefinition> lists;
 };
 
 // Raises BadInput naming the file and the line for an unknown key, a key
@@ -63,7 +63,7 @@ ListFileContent ReadListFile(const std::string &name);
 // lines aside), for a front end that edits lists and saves them: LF line
 // ends, one blank line between lists. `lists` are as ReadListFile makes
 // them: valid names, excepts that name lists of `lists`.
-std::string ListFileText(const std::vector<ListSpec> &lists);
+std::string ListFileText(const std::vector<ListDefinition> &lists);
 
 // The tag of a list's entries: `prefix` and the list's name.
 std::string ListTagOf(const std::string &prefix, const std::string &name);

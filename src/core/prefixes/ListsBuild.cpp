@@ -39,17 +39,17 @@ void KeepFamilies(AddressSet &set, const Families &families) {
 
 // The way a list's addresses go, shared with the lists it must not claim an
 // address with; none for an address list that may overlap.
-std::optional<std::string> WayOf(const ListSpec &spec) {
-    if (spec.target.form == ListForm::Route) {
-        return "route " + (spec.target.routingTable.empty() ? std::string("main") : spec.target.routingTable);
+std::optional<std::string> WayOf(const ListDefinition &definition) {
+    if (definition.target.form == ListForm::Route) {
+        return "route " + (definition.target.routingTable.empty() ? std::string("main") : definition.target.routingTable);
     }
-    if (spec.overlap) return std::nullopt;
+    if (definition.overlap) return std::nullopt;
     return std::string("address lists");
 }
 
 // The order lists take their addresses in: the file's, but each list after
 // those it leaves addresses to. The file has no cycle of excepts.
-std::vector<std::size_t> TakingOrder(const std::vector<ListSpec> &lists) {
+std::vector<std::size_t> TakingOrder(const std::vector<ListDefinition> &lists) {
     std::vector<std::size_t> order;
     std::vector<bool> placed(lists.size(), false);
     while (order.size() < lists.size()) {
@@ -115,7 +115,7 @@ private:
 } // namespace
 
 std::unique_ptr<PreparedRouteList> PrepareRouteLists(const RouteListsRequest &request) {
-    const std::vector<ListSpec> &lists = request.lists.lists;
+    const std::vector<ListDefinition> &lists = request.lists.lists;
     const std::size_t count = lists.size();
     if (count == 0 || count > bgp::kMaxLists) {
         throw BadInput(request.lists.source + ": a list file holds 1 to " + std::to_string(bgp::kMaxLists) + " lists");
@@ -129,24 +129,24 @@ std::unique_ptr<PreparedRouteList> PrepareRouteLists(const RouteListsRequest &re
     Families anyFamily{false, false};
     bgp::ListMask customerLists = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const ListSpec &spec = lists[i];
+        const ListDefinition &definition = lists[i];
         ListHeaderFacts &fact = facts[i];
-        fact.name = spec.name;
-        fact.target = spec.target;
-        fact.target.tag = request.tagPrefix + spec.name;
-        fact.countries = spec.countries;
-        fact.overlap = spec.overlap;
-        if (!spec.origins.Empty()) {
-            ResolvedOrigins resolved = ResolveOriginChoice(spec.origins, directory);
+        fact.name = definition.name;
+        fact.target = definition.target;
+        fact.target.tag = request.tagPrefix + definition.name;
+        fact.countries = definition.countries;
+        fact.overlap = definition.overlap;
+        if (!definition.origins.Empty()) {
+            ResolvedOrigins resolved = ResolveOriginChoice(definition.origins, directory);
             fact.originAs = std::move(resolved.ases);
             fact.originLines = std::move(resolved.header);
-            fact.customers = spec.customers || request.withCustomers;
+            fact.customers = definition.customers || request.withCustomers;
             if (fact.customers) customerLists |= bgp::ListMask{1} << i;
         }
         origins.lists.push_back(fact.originAs);
-        selections[i] = {spec.countries, request.statuses, spec.target.families};
-        anyFamily.ipv4 = anyFamily.ipv4 || spec.target.families.ipv4;
-        anyFamily.ipv6 = anyFamily.ipv6 || spec.target.families.ipv6;
+        selections[i] = {definition.countries, request.statuses, definition.target.families};
+        anyFamily.ipv4 = anyFamily.ipv4 || definition.target.families.ipv4;
+        anyFamily.ipv6 = anyFamily.ipv6 || definition.target.families.ipv6;
     }
 
     if (request.progress != nullptr) request.progress->bytesTotal = TotalSize(request);
