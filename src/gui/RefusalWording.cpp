@@ -32,6 +32,9 @@ std::string WhatIsMissing(const IncompleteRequest &refusal) {
     if (refusal.Option() == "--origin-as") {
         return "数据文件 " + Quoted(refusal.Source()) + " 是 BGP 路由表, 请在“源 AS”中填写要选取的源 AS (如 4134)";
     }
+    if (refusal.Option() == "--lists") {
+        return "数据文件 " + Quoted(refusal.Source()) + " 的数据没有一个列表选取: 请在列表中填写源 AS、运营商或国家";
+    }
     if (!refusal.Option().empty()) {
         return "数据文件 " + Quoted(refusal.Source()) + " 还需要填写“" + ChoiceLabel(refusal.Option()) + "”";
     }

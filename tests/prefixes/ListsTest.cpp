@@ -126,8 +126,7 @@ TEST(ListFile, SavedTextReadsBackTheSameLists) {
                                 "except = 电信, x\noverlap = yes\n"
                                 "[x]\norigin-as = 1\nform = route\ngateway = ether2\n");
     const ListFileContent first = ReadListFile(path.string());
-    test_files::WriteFile(path, ListFileText(first.lists));
-    const ListFileContent second = ReadListFile(path.string());
+    const ListFileContent second = ReadListText(ListFileText(first.lists), "saved");
     ASSERT_EQ(second.lists.size(), first.lists.size());
     for (std::size_t i = 0; i < first.lists.size(); ++i) {
         const ListDefinition &a = first.lists[i];
@@ -150,6 +149,12 @@ TEST(ListFile, SavedTextReadsBackTheSameLists) {
         EXPECT_EQ(b.overlap, a.overlap);
     }
     EXPECT_EQ(first.lists[1].except, (std::vector<std::size_t>{0, 2}));
+    try {
+        ReadListText("[a]\r\nform = route\r\n", "lists");
+        ADD_FAILURE() << "accepted";
+    } catch (const BadInput &problem) {
+        EXPECT_EQ(std::string(problem.what()), "lists:1: list 'a' has no output: a route list needs its gateway (gateway = ...)");
+    }
 }
 
 // ---- generated tables against the reference ----

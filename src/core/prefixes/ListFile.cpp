@@ -59,9 +59,51 @@ struct Section {
     bool formGiven = false;
 };
 
+// The lines of a file, or of a text a front end holds, with their numbers.
+class Lines {
+public:
+    virtual ~Lines() = default;
+    virtual bool Next(std::string_view &line) = 0;
+    virtual std::size_t LineNumber() const noexcept = 0;
+    virtual const std::string &DisplayName() const noexcept = 0;
+};
+
+class FileLines final : public Lines {
+public:
+    explicit FileLines(const std::string &name) : source_(name) {}
+    bool Next(std::string_view &line) override { return source_.Next(line); }
+    std::size_t LineNumber() const noexcept override { return source_.LineNumber(); }
+    const std::string &DisplayName() const noexcept override { return source_.DisplayName(); }
+
+private:
+    LineSource source_;
+};
+
+class TextLines final : public Lines {
+public:
+    TextLines(std::string_view text, std::string name) : text_(text), name_(std::move(name)) {}
+    bool Next(std::string_view &line) override {
+        if (at_ >= text_.size()) return false;
+        const std::size_t end = std::min(text_.find('\n', at_), text_.size());
+        line = text_.substr(at_, end - at_);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        at_ = end + 1;
+        ++number_;
+        return true;
+    }
+    std::size_t LineNumber() const noexcept override { return number_; }
+    const std::string &DisplayName() const noexcept override { return name_; }
+
+private:
+    std::string_view text_;
+    std::string name_;
+    std::size_t at_ = 0;
+    std::size_t number_ = 0;
+};
+
 class ListFileReader {
 public:
-    explicit ListFileReader(const std::string &name) : source_(name) {}
+    explicit ListFileReader(Lines &source) : source_(source) {}
 
     ListFileContent Read() {
         std::string_view line;
@@ -273,13 +315,21 @@ private:
         }
     }
 
-    LineSource source_;
+    Lines &source_;
     std::vector<Section> sections_;
 };
 
 } // namespace
 
-ListFileContent ReadListFile(const std::string &name) { return ListFileReader(name).Read(); }
+ListFileContent ReadListFile(const std::string &name) {
+    FileLines lines(name);
+    return ListFileReader(lines).Read();
+}
+
+ListFileContent ReadListText(std::string_view text, const std::string &displayName) {
+    TextLines lines(text, displayName);
+    return ListFileReader(lines).Read();
+}
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A file of lists, one section a list, each built from the same read of the
@@ -58,6 +59,10 @@ struct ListFileContent {
 // `except` that names no list, a cycle of excepts, and a file of no list or
 // of more than kMaxListsPerFile.
 ListFileContent ReadListFile(const std::string &name);
+
+// The same from a text a front end holds (LF or CR LF line ends), its
+// refusals naming `displayName` and the line.
+ListFileContent ReadListText(std::string_view text, const std::string &displayName);
 
 // The text of a list file that ReadListFile reads back as `lists` (their
 // lines aside), for a front end that edits lists and saves them: LF line

@@ -164,12 +164,12 @@ std::unique_ptr<PreparedRouteList> PrepareRouteLists(const RouteListsRequest &re
     const bool anyTable = std::ranges::any_of(summaries, [](const SourceSummary &s) { return s.table.has_value(); });
     for (std::size_t i = 0; i < count; ++i) {
         if (!lists[i].countries.empty() && !anyRir) {
-            throw UnusedOption("country", "list '" + lists[i].name + "' chooses countries, and none of the --from "
-                               "files is RIR statistics, the only data with countries");
+            throw IncompleteRequest("list '" + lists[i].name + "' chooses countries, and none of the sources is RIR "
+                                    "statistics, the only data with countries");
         }
         if (!lists[i].origins.Empty() && !anyTable) {
-            throw UnusedOption("origin", "list '" + lists[i].name + "' chooses origin ASes, and none of the --from "
-                               "files is a BGP table, the only data with origin ASes");
+            throw IncompleteRequest("list '" + lists[i].name + "' chooses origin ASes, and none of the sources is a "
+                                    "BGP table, the only data with origin ASes");
         }
     }
     // Which RIR reader served which list: the lists with countries, in order.
