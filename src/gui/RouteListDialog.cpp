@@ -177,6 +177,7 @@ RouteListDialog::RouteListDialog(QWidget *parent) : QDialog(parent) {
     lists_ = new RouteListsTable;
     page->addWidget(lists_);
     choiceControls_ << lists_->Controls();
+    connect(lists_, &RouteListsTable::Changed, this, [this] { ShowOutputPlaceholder(); });
 
     progress_ = Named(new QProgressBar, "progress");
     progress_->setRange(0, kProgressSteps);
@@ -388,7 +389,7 @@ platform::RouteListChoices RouteListDialog::Choices() const {
     choices.list = list_->text();
     choices.comment = comment_->text();
     choices.output = output_->text();
-    choices.lists = lists_->Text();
+    if (lists_ != nullptr) choices.lists = lists_->Text();
     return choices;
 }
 
@@ -474,7 +475,8 @@ void RouteListDialog::ShowFormFields() {
 
 void RouteListDialog::ShowOutputPlaceholder() {
     const platform::RouteListChoices choices = Choices();
-    output_->setPlaceholderText(QStringLiteral("程序目录下的 ") + DefaultRouteListFileName(choices));
+    output_->setPlaceholderText(QStringLiteral("程序目录下的 ") +
+                                (lists_ == nullptr || lists_->Empty() ? DefaultRouteListFileName(choices) : QString::fromLatin1(kListsFileName)));
     // An empty tag is the list's own, which the window shows as it would be.
     comment_->setPlaceholderText(QString::fromStdString(DefaultTagFromChoices(choices)));
 }

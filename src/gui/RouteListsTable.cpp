@@ -128,6 +128,9 @@ RouteListsTable::RouteListsTable(QWidget *parent) : QGroupBox(QStringLiteral("å¤
     connect(open, &QPushButton::clicked, this, [this] { platform::RunHandler(this, [this] { Open(); }); });
     connect(save, &QPushButton::clicked, this, [this] { platform::RunHandler(this, [this] { Save(); }); });
     controls_ << table_ << operator_ << add << addEmpty << remove << open << save;
+    connect(table_, &QTableWidget::itemChanged, this, &RouteListsTable::Changed);
+    connect(table_->model(), &QAbstractItemModel::rowsInserted, this, &RouteListsTable::Changed);
+    connect(table_->model(), &QAbstractItemModel::rowsRemoved, this, &RouteListsTable::Changed);
 }
 
 QStringList RouteListsTable::OperatorNames() {

@@ -44,6 +44,10 @@ public:
     // The operators offered, as the list file names them (Chinese).
     static QStringList OperatorNames();
 
+signals:
+    // A row was added, removed or edited.
+    void Changed();
+
 private:
     void AddRow(const QString &name, const QString &choice, bool route, const QString &target, const QString &table,
                 const QString &extra);

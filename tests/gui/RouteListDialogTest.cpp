@@ -741,6 +741,7 @@ void RouteListDialogTest::severalListsGiveTheCommandLinesScript() {
     QCOMPARE(table->rowCount(), 2);
     QCOMPARE(table->item(0, 1)->text(), QStringLiteral("4134 4809"));
     QCOMPARE(table->item(1, 3)->text(), QStringLiteral("cn"));
+    QVERIFY(In<QLineEdit>(dialog, "output")->placeholderText().endsWith(QStringLiteral("lists.rsc")));
 
     const SeenMessageBox seen = BuildAndWait(dialog);
     QCOMPARE(seen.text.split(u'\n').first(), QStringLiteral("生成成功!已生成于 ") + choices.output);
