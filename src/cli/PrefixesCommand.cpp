@@ -10,6 +10,7 @@
 #include "prefixes/RouteGateway.h"
 #include "prefixes/ListTag.h"
 #include "prefixes/OperatorPresets.h"
+#include "prefixes/ListsBuild.h"
 #include "prefixes/RouteListBuild.h"
 #include "io/PreviousVersion.h"
 #include "io/StreamedWrite.h"
@@ -56,6 +57,8 @@ struct PrefixesOptions {
     std::string list;
     std::string tag; // without --comment: DefaultListTag
     std::string output;
+    std::string lists;        // a file of lists, built together
+    bool withCustomers = false;
     FetchOptions fetch;
     CLI::App *command = nullptr;
 };
@@ -165,8 +168,37 @@ bool SameFile(const std::string &a, const std::string &b) {
            first.st_ino == second.st_ino;
 }
 
+// What a list file takes the place of, or cannot do yet.
+std::optional<std::string> ListsCombinationProblem(const PrefixesOptions &options) {
+    for (const char *name : {"--country", "--origin-as", "--family", "--as", "--gateway", "--routing-table", "--list"}) {
+        if (Given(options, name)) {
+            return std::string(name) + " cannot go with --lists: each list of the file says its own";
+        }
+    }
+    for (const char *name : {"--since", "--max-removed"}) {
+        if (Given(options, name)) {
+            return std::string(name) + " cannot go with --lists: a script of several lists is always a full "
+                                       "script, which brings each list to exactly its blocks";
+        }
+    }
+    if (Given(options, "--comment") && options.tag.empty()) {
+        return "--comment: the tag is empty; it would match every entry without a comment";
+    }
+    if (Given(options, "--save-blocks") && Given(options, "--output") && options.saveBlocks == options.output) {
+        return "--save-blocks: '" + options.saveBlocks + "' is also the script's -o file";
+    }
+    if (Given(options, "--save-blocks") && options.saveBlocks == kStandardOutputName) {
+        return "--save-blocks: the block list goes to a file, not to standard output";
+    }
+    return std::nullopt;
+}
+
 // What is wrong with the combination of options, which the parser cannot see.
 std::optional<std::string> OptionCombinationProblem(const PrefixesOptions &options) {
+    if (Given(options, "--lists")) return ListsCombinationProblem(options);
+    if (Given(options, "--with-customers") && !Given(options, "--origin-as")) {
+        return "--with-customers goes only with --origin-as or --lists: it counts the customers of chosen ASes";
+    }
     const ListForm form = FormNamed(options.form);
     const auto only = [&](const char *name, bool allowed, std::string_view forms) -> std::optional<std::string> {
         if (Given(options, name) && !allowed) return std::string(name) + " goes only with " + std::string(forms);
@@ -282,6 +314,18 @@ bool WriteScriptAndBlocks(const PrefixesOptions &options, const PreparedRouteLis
     return false;
 }
 
+// Builds the script of every list of the --lists file from one read.
+std::unique_ptr<PreparedRouteList> PrepareLists(const PrefixesOptions &options, std::vector<std::string> from) {
+    RouteListsRequest request;
+    request.from = std::move(from);
+    request.excludes = options.exclude;
+    request.statuses = options.statuses.empty() ? std::vector<std::string>{"allocated", "assigned"} : options.statuses;
+    request.lists = ReadListFile(options.lists);
+    if (Given(options, "--comment")) request.tagPrefix = options.tag + "-";
+    request.withCustomers = options.withCustomers;
+    return PrepareRouteLists(request);
+}
+
 int RunPrefixes(const PrefixesOptions &options) {
     if (const auto problem = OptionCombinationProblem(options)) return ReportPrefixesUsageError(*problem);
     RouteListRequest request;
@@ -290,6 +334,19 @@ int RunPrefixes(const PrefixesOptions &options) {
     } catch (const BadInput &problem) {
         ReportError(problem.what());
         return kExitFailure;
+    }
+    if (Given(options, "--lists")) {
+        std::unique_ptr<PreparedRouteList> lists;
+        try {
+            lists = PrepareLists(options, std::move(request.from));
+        } catch (const IncompleteRequest &problem) {
+            return ReportPrefixesUsageError(problem.what());
+        } catch (const BadInput &problem) {
+            ReportError(problem.what());
+            return kExitFailure;
+        }
+        if (!Given(options, "--save-blocks")) return WriteResult(options, *lists) ? kExitSuccess : kExitFailure;
+        return WriteScriptAndBlocks(options, *lists) ? kExitSuccess : kExitFailure;
     }
     request.excludes = options.exclude;
     request.since = options.since;
@@ -306,6 +363,7 @@ int RunPrefixes(const PrefixesOptions &options) {
         options.statuses.empty() ? std::vector<std::string>{"allocated", "assigned"} : options.statuses;
     request.statusesChosen = !options.statuses.empty();
     request.selection.families = target.families;
+    request.withCustomers = options.withCustomers;
     for (const auto &value : options.originAs) {
         for (const std::uint32_t number : OriginAsList(value)) request.origins.originAs.push_back(number);
     }
@@ -433,6 +491,19 @@ Subcommand AddPrefixesCommand(CLI::App &program) {
                      "(default: quendrel:TABLE:GATEWAY for routes, TABLE main when none is given, and "
                      "quendrel:LIST for an address list)")
         ->type_name("TAG");
+    command
+        ->add_option("--lists", options->lists,
+                     "build every list of FILE (INI sections, one a list: its origins or countries, its form with "
+                     "its gateway and routing table or address-list name, its family, except, customers, overlap; "
+                     "see the README) from one read of the --from sources, into one script, each list with the "
+                     "tag quendrel:NAME (COMMENT-NAME with --comment); two route lists of one routing table, or two "
+                     "address lists, never both hold an address: the earlier takes it; with --save-blocks, FILE "
+                     "holds each list's block list in turn")
+        ->type_name("FILE");
+    command->add_flag("--with-customers", options->withCustomers,
+                      "also take the prefixes whose origin AS is not chosen, but every path seen for which reaches "
+                      "it through a chosen AS directly: customers single-homed to a chosen AS (BGP tables with AS "
+                      "paths, MRT; not pfx2as)");
     command
         ->add_option("-o,--output", options->output,
                      "write to FILE instead of standard output; FILE is replaced whole, never left half-written")

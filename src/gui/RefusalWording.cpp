@@ -37,6 +37,9 @@ std::string WhatIsMissing(const IncompleteRequest &refusal) {
                " 是 AS 名称列表, 只用于按运营商、AS 名称或注册国家选取源 AS (quendrel-cli prefixes --operator), "
                "请把它从数据文件中移除";
     }
+    if (refusal.Option() == "--lists") {
+        return "数据文件 " + Quoted(refusal.Source()) + " 的数据没有一个列表选取: 请在列表中填写源 AS、运营商或国家";
+    }
     if (!refusal.Option().empty()) {
         return "数据文件 " + Quoted(refusal.Source()) + " 还需要填写“" + ChoiceLabel(refusal.Option()) + "”";
     }

@@ -4,6 +4,7 @@
 #include "RefusalWording.h"
 #include "RouteListOutputName.h"
 #include "RouteListRequestFromChoices.h"
+#include "RouteListsTable.h"
 #include "platform/ApplicationSetup.h"
 #include "platform/ErrorReport.h"
 #include "platform/FallbackFolder.h"
@@ -51,6 +52,8 @@ constexpr int kDesignFontPixels = 11;
 constexpr int kSkinExemptTag = 99;
 constexpr int kProgressSteps = 1000;
 constexpr int kProgressIntervalMs = 100;
+// Beside the program when no output is chosen, for a script of several lists.
+constexpr const char *kListsFileName = "lists.rsc";
 
 QString FromUtf8(const std::string &text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -173,6 +176,10 @@ RouteListDialog::RouteListDialog(QWidget *parent) : QDialog(parent) {
     page->addWidget(CreateFilesPage());
     page->addWidget(CreateChoicePage());
     page->addWidget(CreateOutputPage());
+    lists_ = new RouteListsTable;
+    page->addWidget(lists_);
+    choiceControls_ << lists_->Controls();
+    connect(lists_, &RouteListsTable::Changed, this, [this] { ShowOutputPlaceholder(); });
 
     progress_ = Named(new QProgressBar, "progress");
     progress_->setRange(0, kProgressSteps);
@@ -359,6 +366,7 @@ void RouteListDialog::ShowChoices(const platform::RouteListChoices &choices) {
     list_->setText(choices.list);
     comment_->setText(choices.comment);
     output_->setText(choices.output);
+    lists_->SetText(choices.lists);
     ShowSinceNote();
     ShowFormFields();
 }
@@ -383,6 +391,7 @@ platform::RouteListChoices RouteListDialog::Choices() const {
     choices.list = list_->text();
     choices.comment = comment_->text();
     choices.output = output_->text();
+    if (lists_ != nullptr) choices.lists = lists_->Text();
     return choices;
 }
 
@@ -468,14 +477,16 @@ void RouteListDialog::ShowFormFields() {
 
 void RouteListDialog::ShowOutputPlaceholder() {
     const platform::RouteListChoices choices = Choices();
-    output_->setPlaceholderText(QStringLiteral("程序目录下的 ") + DefaultRouteListFileName(choices));
+    output_->setPlaceholderText(QStringLiteral("程序目录下的 ") +
+                                (lists_ == nullptr || lists_->Empty() ? DefaultRouteListFileName(choices) : QString::fromLatin1(kListsFileName)));
     // An empty tag is the list's own, which the window shows as it would be.
     comment_->setPlaceholderText(QString::fromStdString(DefaultTagFromChoices(choices)));
 }
 
 RouteListDestination RouteListDialog::Destination() const {
     if (!output_->text().isEmpty()) return {QFile::encodeName(output_->text()).toStdString(), {}};
-    const std::string name = QFile::encodeName(DefaultRouteListFileName(Choices())).toStdString();
+    const std::string name =
+        lists_->Empty() ? QFile::encodeName(DefaultRouteListFileName(Choices())).toStdString() : std::string(kListsFileName);
     const std::string fallback = platform::FallbackFolder() + name;
     const auto directory = ExecutableDirectory();
     if (!directory) return {fallback, {}};
@@ -485,15 +496,37 @@ RouteListDestination RouteListDialog::Destination() const {
 void RouteListDialog::Build() {
     if (busy_) return;
     SaveChoices();
-    Start(RouteListRequestFromChoices(Choices()));
+    if (lists_->Empty()) {
+        Start(RouteListRequestFromChoices(Choices()));
+        return;
+    }
+    // Several lists make one full script: each list is brought to exactly
+    // its blocks, so there is no delta to start from.
+    if (!since_->text().isEmpty()) {
+        platform::ShowErrorReport(this, QStringLiteral("多个列表总是生成完整脚本; 请清空“上次数据”"));
+        return;
+    }
+    StartLists(RouteListsRequestFromChoices(Choices(), lists_->Lists()));
 }
 
 void RouteListDialog::Start(prefixes::RouteListRequest request) {
+    StartJob([request = std::move(request)](io::BuildProgress *progress, const RouteListDestination &destination) mutable {
+        request.progress = progress;
+        return RunRouteListJob(request, destination);
+    });
+}
+
+void RouteListDialog::StartLists(prefixes::RouteListsRequest request) {
+    StartJob([request = std::move(request)](io::BuildProgress *progress, const RouteListDestination &destination) mutable {
+        request.progress = progress;
+        return RunRouteListsJob(request, destination);
+    });
+}
+
+template <typename Run> void RouteListDialog::StartJob(Run run) {
     buildProgress_ = std::make_shared<io::BuildProgress>();
-    request.progress = buildProgress_.get();
-    worker_ = std::thread([this, request = std::move(request), destination = Destination(),
-                           progress = buildProgress_] {
-        RouteListOutcome outcome = RunRouteListJob(request, destination);
+    worker_ = std::thread([this, run = std::move(run), destination = Destination(), progress = buildProgress_]() mutable {
+        RouteListOutcome outcome = run(progress.get(), destination);
         QMetaObject::invokeMethod(
             this, [this, outcome = std::move(outcome)] { Finished(outcome); }, Qt::QueuedConnection);
     });

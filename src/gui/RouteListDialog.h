@@ -22,6 +22,8 @@ class QRadioButton;
 
 namespace quendrel {
 
+class RouteListsTable;
+
 // "当前路由表": current route lists built from registry statistics, plain
 // lists and BGP tables, written as a RouterOS route or address-list script
 // through the same core function as `quendrel-cli prefixes`. The choices are
@@ -57,6 +59,8 @@ private:
 
     void Build();
     void Start(prefixes::RouteListRequest request);
+    void StartLists(prefixes::RouteListsRequest request);
+    template <typename Run> void StartJob(Run run);
     void Cancel();
     void Finished(const RouteListOutcome &outcome);
     void ShowProgress();
@@ -84,6 +88,7 @@ private:
     QLineEdit *list_ = nullptr;
     QLineEdit *comment_ = nullptr;
     QLineEdit *output_ = nullptr;
+    RouteListsTable *lists_ = nullptr;
     QProgressBar *progress_ = nullptr;
     QPushButton *build_ = nullptr;
     QPushButton *cancel_ = nullptr;

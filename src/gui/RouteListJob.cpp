@@ -19,19 +19,16 @@ namespace {
 
 using io::BuildCancelled;
 
-bool Cancelled(const prefixes::RouteListRequest &request) {
-    return request.progress != nullptr && request.progress->cancelled.load();
-}
+bool Cancelled(const BuildProgress *progress) { return progress != nullptr && progress->cancelled.load(); }
 
 // The text `render` hands over, streamed into `path`, so that a list of
 // millions of blocks never sits in memory whole. The file is put in place
 // only at the end, and not at all once the build is cancelled (`request`
 // given: once the script is in place, its block list must follow it).
-WriteOutcome WriteStreamed(const std::string &path, const TextRender &render,
-                           const prefixes::RouteListRequest *request) {
-    return WriteFileInPieces(path, render, [request] {
+WriteOutcome WriteStreamed(const std::string &path, const TextRender &render, const BuildProgress *progress) {
+    return WriteFileInPieces(path, render, [progress] {
         // The last moment a cancel can still keep the target as it was.
-        if (request != nullptr && Cancelled(*request)) throw BuildCancelled();
+        if (Cancelled(progress)) throw BuildCancelled();
     });
 }
 
@@ -49,26 +46,26 @@ bool WriteBlocksBeside(const std::string &script, const prefixes::PreparedRouteL
     return false;
 }
 
-} // namespace
-
-RouteListOutcome RunRouteListJob(const prefixes::RouteListRequest &request,
-                                 const RouteListDestination &destination) noexcept {
+// Prepares the list with `prepare`, then writes it and its block list.
+template <typename Prepare>
+RouteListOutcome RunJob(const Prepare &prepare, const std::string &since, const BuildProgress *progress,
+                        const RouteListDestination &destination) noexcept {
     RouteListOutcome outcome;
     try {
         for (const std::string *script : {&destination.path, &destination.fallback}) {
-            if (!script->empty() && !request.since.empty() && request.since == *script + kBlockListSuffix) {
+            if (!script->empty() && !since.empty() && since == *script + kBlockListSuffix) {
                 outcome.result = RouteListOutcome::Result::Refused;
-                outcome.message = "上次数据 “" + request.since + "” 正是这次要保存地址块列表的文件, 而路由器在导入"
+                outcome.message = "上次数据 “" + since + "” 正是这次要保存地址块列表的文件, 而路由器在导入"
                                   "脚本之前一直保有其中的地址块; 请给脚本另选一个输出文件";
                 return outcome;
             }
         }
-        const std::unique_ptr<prefixes::PreparedRouteList> list = prefixes::PrepareRouteList(request);
+        const std::unique_ptr<prefixes::PreparedRouteList> list = prepare();
         outcome.summary = list->Summary();
         const auto render = [&list](const TextSink &sink) { list->Write(sink); };
         const FallbackWriteOutcome written =
             WriteWithFallback(destination.path, destination.fallback,
-                              [&](const std::string &path) { return WriteStreamed(path, render, &request); });
+                              [&](const std::string &path) { return WriteStreamed(path, render, progress); });
         if (!written.Written()) {
             outcome.result = RouteListOutcome::Result::WriteFailed;
             outcome.message = WriteFailureText(destination.path, written.first.reason);
@@ -96,6 +93,20 @@ RouteListOutcome RunRouteListJob(const prefixes::RouteListRequest &request,
         outcome.message = "意外错误, 无法得知其类型";
     }
     return outcome;
+}
+
+} // namespace
+
+RouteListOutcome RunRouteListJob(const prefixes::RouteListRequest &request,
+                                 const RouteListDestination &destination) noexcept {
+    return RunJob([&request] { return prefixes::PrepareRouteList(request); }, request.since, request.progress,
+                  destination);
+}
+
+RouteListOutcome RunRouteListsJob(const prefixes::RouteListsRequest &request,
+                                  const RouteListDestination &destination) noexcept {
+    return RunJob([&request] { return prefixes::PrepareRouteLists(request); }, std::string(), request.progress,
+                  destination);
 }
 
 } // namespace quendrel

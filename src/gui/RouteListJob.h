@@ -1,5 +1,6 @@
 #pragma once
 
+#include "prefixes/ListsBuild.h"
 #include "prefixes/RouteListBuild.h"
 #include "prefixes/RouteListSummary.h"
 
@@ -43,5 +44,10 @@ struct RouteListOutcome {
 // that would replace `request.since` is refused: the router holds those
 // blocks until it imports the script. Lets no error escape.
 RouteListOutcome RunRouteListJob(const prefixes::RouteListRequest &request, const RouteListDestination &destination) noexcept;
+
+// The same for a script of several lists, always a full one; its block
+// list holds each list's in turn.
+RouteListOutcome RunRouteListsJob(const prefixes::RouteListsRequest &request,
+                                  const RouteListDestination &destination) noexcept;
 
 } // namespace quendrel

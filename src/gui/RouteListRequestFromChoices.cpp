@@ -107,3 +107,19 @@ prefixes::RouteListRequest RouteListRequestFromChoices(const platform::RouteList
 }
 
 } // namespace quendrel
+
+namespace quendrel {
+
+prefixes::RouteListsRequest RouteListsRequestFromChoices(const platform::RouteListChoices &choices,
+                                                         prefixes::ListFileContent lists) {
+    prefixes::RouteListsRequest request;
+    request.from = Paths(choices.sources);
+    request.excludes = Paths(choices.excludes);
+    for (const QString &status : Words(choices.status)) request.statuses.push_back(status.toStdString());
+    if (request.statuses.empty()) Refuse(QStringLiteral("状态"), "没有选择任何记录状态");
+    if (!choices.comment.isEmpty()) request.tagPrefix = choices.comment.toUtf8().toStdString() + "-";
+    request.lists = std::move(lists);
+    return request;
+}
+
+} // namespace quendrel

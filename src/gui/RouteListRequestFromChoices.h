@@ -4,6 +4,7 @@
 
 #include "platform/UserSettings.h"
 
+#include "prefixes/ListsBuild.h"
 #include "prefixes/RouteListBuild.h"
 
 namespace quendrel {
@@ -16,5 +17,11 @@ namespace quendrel {
 std::string DefaultTagFromChoices(const platform::RouteListChoices &choices);
 
 prefixes::RouteListRequest RouteListRequestFromChoices(const platform::RouteListChoices &choices);
+
+// The request of several lists: the sources, excludes and statuses of
+// `choices`, each list's tag the tag given and its name (quendrel:NAME
+// when none is given).
+prefixes::RouteListsRequest RouteListsRequestFromChoices(const platform::RouteListChoices &choices,
+                                                         prefixes::ListFileContent lists);
 
 } // namespace quendrel

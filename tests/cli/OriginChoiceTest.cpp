@@ -168,6 +168,41 @@ TEST_F(OriginChoiceTest, TelecomListEqualsTheLongestMatchClassification) {
     EXPECT_TRUE(Addresses(byNumber.out) == expected);
 }
 
+// A list file chooses by name too: the AS names are read before the table
+// whatever their place, Telecom takes its share, and "the rest of China" is
+// every CN-registered origin but Telecom's, in the same routing table.
+TEST_F(OriginChoiceTest, ListsChooseByOperatorAndCountryWithTheRestGivingWay) {
+    const auto table = Table();
+    const std::string pfx2as = Write("table.pfx2as", Pfx2as(table));
+    const std::string names = Write("asn.txt", kAsnText);
+    const std::string registry = Write("delegated", kRegistry);
+    const std::string lists = Write("lists.ini", "[telecom]\noperator = 中国电信\nform = route\ngateway = ct\n"
+                                                 "routing-table = via-isp\n\n"
+                                                 "[rest]\norigin-country = CN\nexcept = telecom\nform = route\n"
+                                                 "gateway = cm\nrouting-table = via-isp\n");
+    const std::string blocks = (directory_.Path() / "lists.blocks").string();
+    const auto run = RunCli({"prefixes", "--from", pfx2as, "--from", names, "--from", registry, "--lists", lists,
+                             "--save-blocks", blocks, "-o", (directory_.Path() / "lists.rsc").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Split the saved block lists by their tag line.
+    std::string telecom, rest, *into = nullptr;
+    std::istringstream saved(ReadFile(blocks));
+    for (std::string line; std::getline(saved, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find("tag \"quendrel:telecom\"") != std::string::npos) into = &telecom;
+        if (line.find("tag \"quendrel:rest\"") != std::string::npos) into = &rest;
+        if (into != nullptr && !line.empty() && line[0] != '#') *into += line + "\n";
+    }
+    // CN-registered by the list's country, but AS64500, which the registry puts in HK.
+    const std::set<std::uint32_t> china = {4134, 4809, 4812, 4837, 9808};
+    const std::vector<bool> telecomExpected = Reference(table, kTelecom);
+    std::vector<bool> restExpected = Reference(table, china);
+    for (std::size_t i = 0; i < restExpected.size(); ++i) restExpected[i] = restExpected[i] && !telecomExpected[i];
+    ASSERT_NE(std::ranges::count(restExpected, true), 0);
+    EXPECT_TRUE(Addresses(telecom) == telecomExpected);
+    EXPECT_TRUE(Addresses(rest) == restExpected);
+}
+
 TEST_F(OriginChoiceTest, ScriptHeaderNamesWhatEachRuleTook) {
     const std::string pfx2as = Write("table.pfx2as", Pfx2as(Table()));
     const std::string names = Write("asn.txt", kAsnText);

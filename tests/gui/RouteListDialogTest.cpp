@@ -5,6 +5,8 @@
 #include "Compressed.h"
 #include "FormFixture.h"
 #include "MessageBoxProbe.h"
+#include "RouteListsTable.h"
+#include "prefixes/ListFile.h"
 #include "prefixes/SourceDescription.h"
 
 #include "platform/ApplicationSetup.h"
@@ -28,6 +30,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -220,6 +223,9 @@ private slots:
     void choicesSurviveARestart();
     void damagedChoicesGiveTheirDefaults();
     void emptyListsAreSavedAsEmpty();
+    void severalListsGiveTheCommandLinesScript();
+    void listsTableOpensAndSavesWhatItHasNoColumnFor();
+    void listsTableRefusalsNameTheRow();
 
 private:
     QString File(const QString &name) const { return files_.filePath(name); }
@@ -730,6 +736,110 @@ void RouteListDialogTest::emptyListsAreSavedAsEmpty() {
     const QByteArray saved = ReadAll(window_.SettingsFolder() + QStringLiteral("/Talmira/Quendrel.ini"));
     QVERIFY2(saved.contains("\nexcludes=\n") && !saved.contains("@Invalid"), saved.constData());
     QCOMPARE(quendrel::platform::ReadRouteListChoices(), choices);
+}
+
+// The table of lists builds the script `prefixes --lists` makes of the same
+// file, its block list beside it.
+void RouteListDialogTest::severalListsGiveTheCommandLinesScript() {
+    const QByteArray lists = "[telecom]\norigin-as = 4134, 4809\nform = route\ngateway = 192.0.2.1\n\n"
+                             "[rest]\norigin-as = 4134, 4809, 4837\nexcept = telecom\nform = address-list\n"
+                             "address-list = cn\n";
+    RouteListChoices choices;
+    choices.sources = {Lay(QStringLiteral("lists-pfx2as.txt"),
+                           "1.0.0.0\t24\t4134\n1.0.1.0\t24\t4809\n1.0.2.0\t23\t4837\n1.0.2.0\t24\t4134\n")};
+    choices.lists = QString::fromUtf8(lists);
+    choices.output = File(QStringLiteral("lists.rsc"));
+    QFile::remove(choices.output);
+    QVERIFY(quendrel::platform::WriteRouteListChoices(choices));
+    QDialog *dialog = OpenDialog();
+    QVERIFY(dialog);
+    auto *table = In<QTableWidget>(dialog, "lists");
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("4134 4809"));
+    QCOMPARE(table->item(1, 3)->text(), QStringLiteral("cn"));
+    QVERIFY(In<QLineEdit>(dialog, "output")->placeholderText().endsWith(QStringLiteral("lists.rsc")));
+
+    const SeenMessageBox seen = BuildAndWait(dialog);
+    QCOMPARE(seen.text.split(u'\n').first(), QStringLiteral("生成成功!已生成于 ") + choices.output);
+    const QString expected = File(QStringLiteral("lists-cli.rsc"));
+    const CliRun cli = RunCli({QStringLiteral("prefixes"), QStringLiteral("--from"), choices.sources.first(),
+                               QStringLiteral("--lists"), Lay(QStringLiteral("lists.ini"), lists),
+                               QStringLiteral("--save-blocks"), expected + QStringLiteral(".blocks"),
+                               QStringLiteral("-o"), expected});
+    QVERIFY2(cli.status == 0, cli.err.constData());
+    const QByteArray written = ReadAll(choices.output);
+    QVERIFY(written.contains("comment=\"quendrel:rest\""));
+    QCOMPARE(WithoutComments(written), WithoutComments(ReadAll(expected)));
+    QCOMPARE(ReadAll(choices.output + QStringLiteral(".blocks")), ReadAll(expected + QStringLiteral(".blocks")));
+}
+
+// A list file opened in the table and saved again keeps every key, those
+// without a column too; an operator is added by its Chinese name; the rows
+// are kept between runs.
+void RouteListDialogTest::listsTableOpensAndSavesWhatItHasNoColumnFor() {
+    const QByteArray original = "[电信]\noperator = 中国电信\norigin-as = 4134\nas-name = CHINANET\n"
+                                "origin-country = CN\nform = route\ngateway = pppoe-ct\nrouting-table = isp\n"
+                                "family = all\ncustomers = yes\n\n"
+                                "[rest]\ncountry = CN\nform = address-list\naddress-list = cn\nexcept = 电信\n"
+                                "overlap = yes\n";
+    const QString opened = Lay(QStringLiteral("open.ini"), original);
+    QDialog *dialog = OpenDialog();
+    QVERIFY(dialog);
+    auto *table = In<QTableWidget>(dialog, "lists");
+    // Through the files the buttons' pickers hand over: answering a picker
+    // is what the other tests do.
+    auto *lists = In<quendrel::RouteListsTable>(dialog, "listsGroup");
+    lists->OpenFile(opened);
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("电信"));
+    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("4134 中国电信"));
+    QCOMPARE(table->item(0, 4)->text(), QStringLiteral("isp"));
+    QCOMPARE(table->item(1, 1)->text(), QStringLiteral("CN"));
+
+    auto *operatorChoice = In<QComboBox>(dialog, "operator");
+    operatorChoice->setCurrentIndex(operatorChoice->findText(QStringLiteral("中国联通")));
+    QTest::mouseClick(In<QPushButton>(dialog, "addOperatorList"), Qt::LeftButton);
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(table->item(2, 0)->text(), QStringLiteral("unicom"));
+    QCOMPARE(table->item(2, 1)->text(), QStringLiteral("中国联通"));
+    table->item(2, 3)->setText(QStringLiteral("pppoe-cu"));
+
+    const QString saved = File(QStringLiteral("saved.ini"));
+    QFile::remove(saved);
+    lists->SaveFile(saved);
+    const std::string withUnicom = original.toStdString() + "\n[unicom]\noperator = 中国联通\nform = route\ngateway = pppoe-cu\n";
+    const std::string expected = quendrel::prefixes::ListFileText(quendrel::prefixes::ReadListText(withUnicom, "x").lists);
+    QCOMPARE(ReadAll(saved), QByteArray::fromStdString(expected));
+
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QVERIFY(window_.Reopen());
+    dialog = OpenDialog();
+    QVERIFY(dialog);
+    QCOMPARE(In<QTableWidget>(dialog, "lists")->rowCount(), 3);
+}
+
+void RouteListDialogTest::listsTableRefusalsNameTheRow() {
+    RouteListChoices choices;
+    choices.sources = {Lay(QStringLiteral("rows-pfx2as.txt"), "1.0.0.0\t24\t4134\n")};
+    choices.lists = QStringLiteral("[telecom]\norigin-as = 4134\nform = route\ngateway = 192.0.2.1\n");
+    choices.since = File(QStringLiteral("old.blocks"));
+    choices.output = File(QStringLiteral("refused.rsc"));
+    QFile::remove(choices.output);
+    QVERIFY(quendrel::platform::WriteRouteListChoices(choices));
+    QDialog *dialog = OpenDialog();
+    QVERIFY(dialog);
+    const auto critical = [](const QString &text) {
+        return OkBox(quendrel::platform::WithFullStop(text), quendrel::platform::ApplicationTitle(), QMessageBox::Critical);
+    };
+    QCOMPARE(BuildAndWait(dialog), critical(QStringLiteral("多个列表总是生成完整脚本; 请清空“上次数据”")));
+
+    In<QLineEdit>(dialog, "since")->clear();
+    QTest::mouseClick(In<QPushButton>(dialog, "addList"), Qt::LeftButton);
+    QCOMPARE(BuildAndWait(dialog),
+             critical(QStringLiteral("列表第 2 行 “list2”: list 'list2' has no output: a route list needs its gateway "
+                                     "(gateway = ...)")));
+    QVERIFY(!QFile::exists(choices.output));
+    QVERIFY(In<QPushButton>(dialog, "build")->isEnabled());
 }
 
 QTEST_MAIN(RouteListDialogTest)

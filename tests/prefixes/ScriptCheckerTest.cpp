@@ -40,7 +40,7 @@ std::string Collect(const std::function<void(const TextSink &)> &write) {
 TEST(ScriptChecker, RouteAndAddressListScriptsPass) {
     const AddressSet set = SampleSet();
     const BlockList blocks = Cover(set);
-    const ScriptOrigin origin{{{"delegated\r\n/system reset", true, {true, "apnic\r", "1", "2"}, 3, {}}}, {}, {}, {}, {}, {}};
+    const ScriptOrigin origin{{{"delegated\r\n/system reset", true, {true, "apnic\r", "1", "2"}, 3, {}, {}, 0, {}}}, {}, {}, {}, {}, {}};
     const ScriptTarget targets[] = {
         {ListForm::Route, {true, false}, "192.0.2.1", kTable, "", kTag},
         {ListForm::Route, {false, true}, "2001:db8::1", "", "", kTag},

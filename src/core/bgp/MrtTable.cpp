@@ -93,12 +93,22 @@ private:
 // The segment that decides a path's origin: its last AS_SEQUENCE's last AS,
 // or every member of an AS_SET that ends it. Confederation segments are the
 // neighbour's own, never the origin.
+//
+// The upstream is the AS just before the origin, repeats of the origin
+// (prepending) passed over; a path has none when the origin is its only AS or
+// what stands before it is a set or a confederation's member.
 struct PathTail {
     const unsigned char *members = nullptr;
     unsigned count = 0;
     bool set = false;
     unsigned length = 0; // the path length as RFC 6793 counts it: a set is one
+    std::uint32_t last = 0;     // the last AS of the sequence read so far
+    std::uint32_t upstream = 0; // the last AS before `last` that differs from it
+    bool hasLast = false;
+    bool hasUpstream = false;
 };
+
+std::uint32_t AsAt(const unsigned char *at, std::size_t asSize) noexcept;
 
 PathTail ReadPath(const unsigned char *at, std::size_t size, std::size_t asSize, const char *name) {
     PathTail tail;
@@ -115,8 +125,26 @@ PathTail ReadPath(const unsigned char *at, std::size_t size, std::size_t asSize,
             throw RecordProblem{std::string("the ") + name + " has a segment of no AS (type " + std::to_string(type) + ")"};
         }
         if (type == 1 || type == 2) {
-            tail = {at + 2, count, type == 1, tail.length + (type == 1 ? 1 : count)};
-        } else if (type != 3 && type != 4) {
+            PathTail next{at + 2, count, type == 1, tail.length + (type == 1 ? 1 : count)};
+            if (type == 2) {
+                next.last = tail.last;
+                next.upstream = tail.upstream;
+                next.hasLast = tail.hasLast;
+                next.hasUpstream = tail.hasUpstream;
+                for (unsigned i = 0; i < count; ++i) {
+                    const std::uint32_t as = AsAt(at + 2 + i * asSize, asSize);
+                    if (next.hasLast && as == next.last) continue;
+                    next.upstream = next.last;
+                    next.hasUpstream = next.hasLast;
+                    next.last = as;
+                    next.hasLast = true;
+                }
+            }
+            tail = next;
+        } else if (type == 3 || type == 4) {
+            // Whatever follows a confederation's segment has no known upstream.
+            tail.hasLast = tail.hasUpstream = false;
+        } else {
             throw RecordProblem{std::string("the ") + name + " has a segment of unknown type " + std::to_string(type)};
         }
         at += 2 + bytes;
@@ -125,14 +153,21 @@ PathTail ReadPath(const unsigned char *at, std::size_t size, std::size_t asSize,
     return tail;
 }
 
+std::uint32_t AsAt(const unsigned char *at, std::size_t asSize) noexcept { return asSize == 4 ? Be32(at) : Be16(at); }
+
 std::uint32_t MemberAs(const PathTail &tail, unsigned index, std::size_t asSize) noexcept {
-    const unsigned char *at = tail.members + index * asSize;
-    return asSize == 4 ? Be32(at) : Be16(at);
+    return AsAt(tail.members + index * asSize, asSize);
 }
 
-// Whether the route's origin, from its path attributes, is a chosen AS. A
-// route with no AS in its path has no origin and is never chosen.
-bool HasChosenOrigin(const unsigned char *at, std::size_t size, std::size_t asSize, const AnnouncementPool &pool) {
+struct RouteLists {
+    ListMask origins = 0;
+    ListMask upstreams = 0;
+};
+
+// The lists that choose the route's origin, from its path attributes, and
+// those that choose the AS just before it. A route with no AS in its path has
+// no origin and is never chosen.
+RouteLists ListsOfRoute(const unsigned char *at, std::size_t size, std::size_t asSize, const AnnouncementPool &pool) {
     const unsigned char *path = nullptr;
     std::size_t pathSize = 0;
     const unsigned char *path4 = nullptr;
@@ -171,17 +206,21 @@ bool HasChosenOrigin(const unsigned char *at, std::size_t size, std::size_t asSi
     // the real tail, unless it claims more than the path has (RFC 6793).
     if (path4 != nullptr && asSize == 2) {
         const PathTail tail4 = ReadPath(path4, path4Size, 4, "AS4_PATH");
+        // An AS4_PATH of the origin alone leaves its upstream among the
+        // 2-byte ASes before it, which is taken as none.
         if (tail4.count > 0 && tail4.length <= tail.length) {
             tail = tail4;
             asSize = 4;
         }
     }
-    if (tail.count == 0) return false;
-    if (!tail.set) return pool.IsChosen(MemberAs(tail, tail.count - 1, asSize));
-    for (unsigned i = 0; i < tail.count; ++i) {
-        if (pool.IsChosen(MemberAs(tail, i, asSize))) return true;
+    if (tail.count == 0) return {};
+    if (!tail.set) {
+        const ListMask origins = pool.ListsOf(MemberAs(tail, tail.count - 1, asSize));
+        return {origins, tail.hasUpstream ? pool.ListsOf(tail.upstream) : 0};
     }
-    return false;
+    ListMask origins = 0;
+    for (unsigned i = 0; i < tail.count; ++i) origins |= pool.ListsOf(MemberAs(tail, i, asSize));
+    return {origins, 0};
 }
 
 Uint128 AddressFromBytes(const unsigned char *bytes, std::size_t size) noexcept {
@@ -366,12 +405,12 @@ private:
         return length;
     }
 
-    void Pool(bool ipv6, Uint128 address, int length, bool chosen) {
+    void Pool(bool ipv6, Uint128 address, int length, RouteLists lists) {
         if (ipv6) {
-            pool_.AddIpv6(address & ~addresses::HostMask<Uint128>(length), length, chosen);
+            pool_.AddIpv6(address & ~addresses::HostMask<Uint128>(length), length, lists.origins, lists.upstreams);
         } else {
             const auto base = static_cast<std::uint32_t>(address);
-            pool_.AddIpv4(base & ~addresses::HostMask<std::uint32_t>(length), length, chosen);
+            pool_.AddIpv4(base & ~addresses::HostMask<std::uint32_t>(length), length, lists.origins, lists.upstreams);
         }
     }
 
@@ -386,14 +425,14 @@ private:
         const std::uint16_t peerAs = record.U16("the peer AS");
         const std::uint16_t attributesSize = record.U16("the attribute length");
         const unsigned char *attributes = record.TakeCounted(attributesSize, "the attribute length");
-        const bool chosen = HasChosenOrigin(attributes, attributesSize, 2, pool_);
+        const RouteLists lists = ListsOfRoute(attributes, attributesSize, 2, pool_);
         ++summary_.entries;
         const std::pair<Uint128, std::uint32_t> peerKey{AddressFromBytes(peer, addressSize), peerAs + (ipv6 ? 0x10000u : 0)};
         if (peerKey != lastV1Peer_) {
             v1Peers_.insert(peerKey);
             lastV1Peer_ = peerKey;
         }
-        Pool(ipv6, AddressFromBytes(prefix, addressSize), length, chosen);
+        Pool(ipv6, AddressFromBytes(prefix, addressSize), length, lists);
     }
 
     void ReadPeerTable(Cursor &record) {
@@ -420,7 +459,8 @@ private:
         unsigned char whole[16] = {};
         std::memcpy(whole, prefix, prefixSize);
         const std::uint16_t count = record.U16("the entry count");
-        bool chosen = false;
+        // An origin counts from any path, an upstream only from every path.
+        RouteLists lists{0, ~ListMask{0}};
         for (unsigned i = 0; i < count; ++i) {
             const std::uint16_t peer = record.U16("an entry's peer index");
             if (peer >= peerCount_) {
@@ -430,10 +470,12 @@ private:
             record.Take(addPath ? 8 : 4, addPath ? "an entry's time and path identifier" : "an entry's originated time");
             const std::uint16_t attributesSize = record.U16("an entry's attribute length");
             const unsigned char *attributes = record.TakeCounted(attributesSize, "an entry's attribute length");
-            chosen = HasChosenOrigin(attributes, attributesSize, 4, pool_) || chosen;
+            const RouteLists route = ListsOfRoute(attributes, attributesSize, 4, pool_);
+            lists.origins |= route.origins;
+            lists.upstreams &= route.upstreams;
         }
         summary_.entries += count;
-        if (count > 0) Pool(ipv6, AddressFromBytes(whole, ipv6 ? 16 : 4), length, chosen);
+        if (count > 0) Pool(ipv6, AddressFromBytes(whole, ipv6 ? 16 : 4), length, lists);
     }
 
     io::ByteSource &bytes_;

@@ -54,7 +54,7 @@ void TextTableReader::AddLine(std::string_view line) {
                                                        ? " is not a pfx2as line (PREFIX, LENGTH and ORIGINS between tabs)"
                                                        : " is not a 'PREFIX/LENGTH ASN' line"));
     }
-    bool chosen = false;
+    ListMask chosen = 0;
     std::size_t start = 0;
     const std::string_view origins = fields.origins;
     for (std::size_t i = 0; i <= origins.size(); ++i) {
@@ -64,7 +64,7 @@ void TextTableReader::AddLine(std::string_view line) {
         const auto origin = ParseTableAs(origins.substr(start, i - start));
         if (!origin) throw BadLine(QuotedForMessage(trimmed) + ": " + QuotedForMessage(origins) + " is not an AS number" +
                                    (kind_ == TextTableKind::Pfx2as ? " list" : ""));
-        chosen = pool_.IsChosen(*origin) || chosen;
+        chosen |= pool_.ListsOf(*origin);
         start = i + 1;
     }
     const auto ipv4 = ParseIpv4(fields.prefix);
@@ -77,10 +77,10 @@ void TextTableReader::AddLine(std::string_view line) {
     }
     if (ipv4) {
         if (!addresses::HasNoHostBits(*ipv4, *length)) throw BadLine(QuotedForMessage(trimmed) + " has host bits set");
-        pool_.AddIpv4(*ipv4, *length, chosen);
+        pool_.AddIpv4(*ipv4, *length, chosen, 0);
     } else {
         if (!addresses::HasNoHostBits(*ipv6, *length)) throw BadLine(QuotedForMessage(trimmed) + " has host bits set");
-        pool_.AddIpv6(*ipv6, *length, chosen);
+        pool_.AddIpv6(*ipv6, *length, chosen, 0);
     }
     ++entries_;
 }

@@ -10,7 +10,8 @@
 //   origins of a prefix announced by several ASes and "," the members of an
 //   AS set ("1.0.0.0	24	13335", "192.0.2.0	24	4134_4809,4812");
 // - "PREFIX ASN" lines: "1.0.0.0/24 13335", IPv4 and IPv6 mixed.
-// Blank lines and lines starting with "#" are skipped.
+// Blank lines and lines starting with "#" are skipped. They show no AS path,
+// so a prefix seen in one is never counted as a customer of its upstream.
 namespace quendrel::bgp {
 
 enum class TextTableKind { Pfx2as, PrefixAsn };

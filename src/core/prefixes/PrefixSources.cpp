@@ -22,10 +22,12 @@ std::string InQuotes(std::string_view name) { return "'" + FileNameForMessage(na
 
 std::string NameForMessages(const std::string &name) { return SourceDisplayName(name, InQuotes); }
 
-bgp::AnnouncementPool &RequireOrigins(const std::string &name, bgp::AnnouncementPool *tables) {
-    if (tables == nullptr || tables->ChosenOrigins().empty()) {
-        throw IncompleteRequest(NameForMessages(name) + " holds a BGP routing table; choose the origin ASes with --origin-as",
-                                NameForMessages(name), "--origin-as");
+bgp::AnnouncementPool &RequireOrigins(const std::string &name, bgp::AnnouncementPool *tables, bool forLists) {
+    if (tables == nullptr || !tables->HasChosenOrigins()) {
+        throw IncompleteRequest(NameForMessages(name) + (forLists ? " holds a BGP routing table; no list chooses origin "
+                                                                    "ASes (origin-as = N, operator, as-name, origin-country)"
+                                                                  : " holds a BGP routing table; choose the origin ASes with --origin-as"),
+                                NameForMessages(name), forLists ? "--lists" : "--origin-as");
     }
     return *tables;
 }
@@ -80,29 +82,41 @@ OpenedSource OpenPrefixSource(const std::string &name, BuildProgress *progress) 
     return opened;
 }
 
-SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &selection, AddressSet &set,
-                               BuildProgress *progress, bgp::AnnouncementPool *tables, AsDirectory *directory) {
-    return ReadPrefixSource(OpenPrefixSource(name, progress), selection, set, tables, directory);
-}
+namespace {
 
-SourceSummary ReadPrefixSource(OpenedSource opened, const RirSelection &selection, AddressSet &set,
-                               bgp::AnnouncementPool *tables, AsDirectory *directory) {
+// Where the records of an RIR file go: one reader a list, each with its own
+// countries and families, all fed the same lines.
+struct RirTarget {
+    const RirSelection *selection;
+    AddressSet *set;
+};
+
+// `plainSet` null: a plain list is refused, since it has nothing to tell
+// lists apart by. `directory`, when given, takes the names of an AS-names
+// list and the registrations of an RIR file's asn records.
+SourceSummary ReadSource(OpenedSource opened, const std::vector<RirTarget> &rirTargets, AddressSet *plainSet,
+                         const Families &plainFamilies, bgp::AnnouncementPool *tables, AsDirectory *directory) {
     const std::string name = opened.name;
     SourceSummary summary;
     summary.name = name;
     if (opened.format == InputFormat::MrtTable || opened.format == InputFormat::MrtUpdates) {
         summary.format = InputFormat::MrtTable;
-        summary.table = bgp::ReadMrtTable(*opened.bytes, RequireOrigins(name, tables));
+        summary.table = bgp::ReadMrtTable(*opened.bytes, RequireOrigins(name, tables, plainSet == nullptr));
         return summary;
     }
     RefuseBinary(opened, "a list of prefixes, RIR statistics or a BGP table");
     const io::Compression compression = opened.bytes->Kind();
     LineSource source(std::move(opened.bytes));
-    std::optional<RirStatisticsReader> rir;
+    // An RIR file read only for its registrations takes no address.
+    const RirSelection registrationsOnly{{}, {"allocated", "assigned"}, {true, true}};
+    AddressSet takesNothing;
+    std::vector<RirStatisticsReader> rir;
+    std::vector<MergedAsRead> rirMerged;
     std::optional<bgp::TextTableReader> table;
     std::optional<AsNamesReader> names;
     const bool namesPage = opened.format == InputFormat::AsNames;
-    MergedAsRead merged(set);
+    std::optional<MergedAsRead> merged;
+    if (plainSet != nullptr) merged.emplace(*plainSet);
     InputFormat format = InputFormat::Empty;
     std::string_view line;
     while (source.Next(line)) {
@@ -115,39 +129,58 @@ SourceSummary ReadPrefixSource(OpenedSource opened, const RirSelection &selectio
                 if (format == InputFormat::AsNames) {
                     if (directory == nullptr) {
                         throw IncompleteRequest(NameForMessages(name) +
-                                                    " holds AS names; choose origin ASes by them with --operator, "
-                                                    "--as-name or --origin-country",
-                                                NameForMessages(name), "--operator");
+                                                    (plainSet != nullptr
+                                                         ? " holds AS names; choose origin ASes by them with --operator, "
+                                                           "--as-name or --origin-country"
+                                                         : " holds AS names; no list chooses origin ASes by them "
+                                                           "(operator, as-name, origin-country)"),
+                                                NameForMessages(name), plainSet != nullptr ? "--operator" : "--lists");
                     }
                     names.emplace(*directory);
                 } else if (format == InputFormat::RirStatistics) {
-                    if (selection.countries.empty() && directory == nullptr) {
+                    if (rirTargets.empty() && directory == nullptr) {
                         throw IncompleteRequest(NameForMessages(name) +
-                                                    " holds RIR statistics; choose the countries with --country",
-                                                NameForMessages(name), "--country");
+                                                    (plainSet != nullptr
+                                                         ? " holds RIR statistics; choose the countries with --country"
+                                                         : " holds RIR statistics; no list chooses countries (country = CC)"),
+                                                NameForMessages(name), plainSet != nullptr ? "--country" : "--lists");
                     }
-                    rir.emplace(selection, set);
-                    rir->CollectRegistrations(directory);
+                    rir.reserve(std::max<std::size_t>(rirTargets.size(), 1));
+                    rirMerged.reserve(std::max<std::size_t>(rirTargets.size(), 1));
+                    for (const auto &target : rirTargets) {
+                        rir.emplace_back(*target.selection, *target.set);
+                        rirMerged.emplace_back(*target.set);
+                    }
+                    if (rir.empty()) {
+                        rir.emplace_back(registrationsOnly, takesNothing);
+                        rirMerged.emplace_back(takesNothing);
+                    }
+                    rir.front().CollectRegistrations(directory);
                 } else if (format == InputFormat::Pfx2AsTable || format == InputFormat::PrefixAsTable) {
-                    bgp::AnnouncementPool &pool = RequireOrigins(name, tables);
+                    bgp::AnnouncementPool &pool = RequireOrigins(name, tables, plainSet == nullptr);
                     const bool pfx2as = format == InputFormat::Pfx2AsTable;
                     table.emplace(pfx2as ? bgp::TextTableKind::Pfx2as : bgp::TextTableKind::PrefixAsn, pool);
                     summary.table.emplace();
                     summary.table->format = pfx2as ? "CAIDA pfx2as table" : "prefix-to-AS table";
                     summary.table->compression = compression;
                     pool.BeginSource();
+                } else if (plainSet == nullptr) {
+                    throw BadInput(source.DisplayName() + ": is a plain list of prefixes, which has no origin AS or "
+                                   "country to tell lists apart by; give it with --exclude, or build its list alone");
                 }
             }
-            if (rir) {
-                rir->AddLine(line);
-                merged.Check();
+            if (!rir.empty()) {
+                for (std::size_t i = 0; i < rir.size(); ++i) {
+                    rir[i].AddLine(line);
+                    rirMerged[i].Check();
+                }
             } else if (table) {
                 table->AddLine(line);
             } else if (names) {
                 names->AddLine(line);
             } else {
-                AddPlainEntry(line, selection.families, set);
-                merged.Check();
+                AddPlainEntry(line, plainFamilies, *plainSet);
+                merged->Check();
             }
         } catch (const BadLine &problem) {
             source.Fail(problem.what());
@@ -165,15 +198,42 @@ SourceSummary ReadPrefixSource(OpenedSource opened, const RirSelection &selectio
         summary.table->entries = table->Entries();
         summary.table->prefixes = tables->EndSource();
     }
-    if (rir) {
-        if (const auto problem = rir->CountProblem()) {
+    if (!rir.empty()) {
+        if (const auto problem = rir.front().CountProblem()) {
             throw BadInput(source.DisplayName() + ": " + *problem, {source.DisplayName(), 0, 0, 0}, *problem);
         }
         summary.rir = true;
-        summary.header = rir->Header();
-        summary.recordsTaken = rir->RecordsTaken();
+        summary.header = rir.front().Header();
+        if (!rirTargets.empty()) {
+            summary.recordsTaken = rir.front().RecordsTaken();
+            for (const auto &reader : rir) summary.recordsTakenByList.push_back(reader.RecordsTaken());
+        }
     }
     return summary;
+}
+
+} // namespace
+
+SourceSummary ReadPrefixSource(OpenedSource opened, const RirSelection &selection, AddressSet &set,
+                               bgp::AnnouncementPool *tables, AsDirectory *directory) {
+    std::vector<RirTarget> targets;
+    if (!selection.countries.empty()) targets.push_back({&selection, &set});
+    return ReadSource(std::move(opened), targets, &set, selection.families, tables, directory);
+}
+
+SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &selection, AddressSet &set,
+                               BuildProgress *progress, bgp::AnnouncementPool *tables, AsDirectory *directory) {
+    return ReadPrefixSource(OpenPrefixSource(name, progress), selection, set, tables, directory);
+}
+
+SourceSummary ReadPrefixSourceForLists(OpenedSource opened, const std::vector<RirSelection> &selections,
+                                       std::vector<AddressSet> &sets, bgp::AnnouncementPool *tables,
+                                       AsDirectory *directory) {
+    std::vector<RirTarget> targets;
+    for (std::size_t i = 0; i < selections.size(); ++i) {
+        if (!selections[i].countries.empty()) targets.push_back({&selections[i], &sets[i]});
+    }
+    return ReadSource(std::move(opened), targets, nullptr, {}, tables, directory);
 }
 
 InputFormat CheckWholeSource(const std::string &name, BuildProgress *progress) {

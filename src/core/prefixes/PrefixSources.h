@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Reading whole sources, each a file or "-" for standard input, whose format
 // is recognised from its data: an MRT routing table from its first record
@@ -28,6 +29,7 @@ struct SourceSummary {
     std::optional<bgp::TableSummary> table; // for a BGP table (MRT or text)
     InputFormat format = InputFormat::Empty; // what it held
     std::size_t asNames = 0; // the ASes an AS-names list named
+    std::vector<std::size_t> recordsTakenByList; // of a source read for several lists: those that chose countries, in order
 };
 
 // A source opened, with the first bytes of its data (decompressed) looked
@@ -57,6 +59,24 @@ SourceSummary ReadPrefixSource(OpenedSource source, const RirSelection &selectio
 SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &selection, addresses::AddressSet &set,
                                io::BuildProgress *progress = nullptr, bgp::AnnouncementPool *tables = nullptr,
                                AsDirectory *directory = nullptr);
+
+// Reads `name` once for several lists: `selections[i]` chooses the RIR
+// records of `sets[i]` (a list without countries takes none), and a BGP
+// table is pooled in `tables`, whose lists are the same. A plain list is
+// refused: it has no origin or country to tell lists apart by. Raises as
+// ReadPrefixSource does.
+SourceSummary ReadPrefixSourceForLists(const std::string &name, const std::vector<RirSelection> &selections,
+                                       std::vector<addresses::AddressSet> &sets, io::BuildProgress *progress,
+                                       bgp::AnnouncementPool &tables);
+
+// Reads `source` once for several lists: `selections[i]` chooses the RIR
+// records of `sets[i]` (a list without countries takes none), and a BGP
+// table is pooled in `tables`, whose lists are the same. A plain list is
+// refused: it has no origin or country to tell lists apart by. Raises as
+// ReadPrefixSource does.
+SourceSummary ReadPrefixSourceForLists(OpenedSource source, const std::vector<RirSelection> &selections,
+                                       std::vector<addresses::AddressSet> &sets, bgp::AnnouncementPool *tables,
+                                       AsDirectory *directory = nullptr);
 
 // Reads `name` whole with every check a --from source gets and keeps
 // nothing: whether a download is a whole, readable source, and of which

@@ -99,16 +99,19 @@ bool MayBeTable(InputFormat format) {
 // table carves a block announced in another. Origins chosen by name or
 // country are resolved from the AS-names lists and RIR statistics, read
 // first, before any table is read; every source is still read once.
-AddressSet ReadSet(const RouteListRequest &request, const AddressSet &excluded, ScriptOrigin &origin) {
+// With `customersAdded`, the prefixes of the customers of the chosen ASes
+// are taken too, and what they added beyond the rest is kept there.
+AddressSet ReadSet(const RouteListRequest &request, const AddressSet &excluded, ScriptOrigin &origin,
+                   AddressSet *customersAdded) {
     AddressSet set;
     const OriginChoice &choice = request.origins;
     const RirSelection &selection = origin.selection;
+    std::optional<bgp::AnnouncementPool> tables;
     if (!ChoosesByRules(choice)) {
-        bgp::AnnouncementPool tables(choice.originAs);
+        tables.emplace(choice.originAs);
         for (const auto &name : request.from) {
-            origin.from.push_back(ReadPrefixSource(name, selection, set, request.progress, &tables));
+            origin.from.push_back(ReadPrefixSource(name, selection, set, request.progress, &*tables));
         }
-        tables.AddTakenTo(set, selection.families);
     } else {
         AsDirectory directory;
         std::vector<std::optional<SourceSummary>> summaries(request.from.size());
@@ -126,14 +129,27 @@ AddressSet ReadSet(const RouteListRequest &request, const AddressSet &excluded, 
             throw UnusedOption(FirstRuleOption(choice), kNoTable);
         }
         ResolvedOrigins resolved = ResolveOriginChoice(choice, directory);
-        bgp::AnnouncementPool tables(resolved.ases);
+        tables.emplace(resolved.ases);
         for (auto &[index, opened] : later) {
-            summaries[index] = ReadPrefixSource(std::move(opened), selection, set, &tables, &directory);
+            summaries[index] = ReadPrefixSource(std::move(opened), selection, set, &*tables, &directory);
         }
-        tables.AddTakenTo(set, selection.families);
         for (auto &summary : summaries) origin.from.push_back(std::move(*summary));
         origin.originAs = std::move(resolved.ases);
         origin.originRules = std::move(resolved.header);
+    }
+    if (customersAdded == nullptr) {
+        tables->AddTakenTo(set, selection.families);
+    } else {
+        std::vector<AddressSet> byOrigin;
+        std::vector<AddressSet> asCustomers;
+        tables->Classify(byOrigin, asCustomers, 1, selection.families);
+        set.ipv4.insert(set.ipv4.end(), byOrigin[0].ipv4.begin(), byOrigin[0].ipv4.end());
+        set.ipv6.insert(set.ipv6.end(), byOrigin[0].ipv6.begin(), byOrigin[0].ipv6.end());
+        Normalize(set);
+        Normalize(asCustomers[0]);
+        *customersAdded = Subtract(Subtract(asCustomers[0], set), excluded);
+        set.ipv4.insert(set.ipv4.end(), asCustomers[0].ipv4.begin(), asCustomers[0].ipv4.end());
+        set.ipv6.insert(set.ipv6.end(), asCustomers[0].ipv6.begin(), asCustomers[0].ipv6.end());
     }
     Normalize(set);
     if (excluded.ipv4.empty() && excluded.ipv6.empty()) return set;
@@ -195,7 +211,9 @@ std::unique_ptr<PreparedRouteList> PrepareRouteList(const RouteListRequest &requ
     if (request.progress != nullptr) request.progress->bytesTotal = TotalSize(request);
     for (const auto &name : request.excludes) ReadPlainList(name, target.families, excluded, request.progress);
     Normalize(excluded);
-    AddressSet set = ReadSet(request, excluded, origin);
+    AddressSet customersAdded;
+    AddressSet set = ReadSet(request, excluded, origin, request.withCustomers ? &customersAdded : nullptr);
+    const AddressSet *customers = request.withCustomers ? &customersAdded : nullptr;
     const auto anyRir = std::ranges::any_of(origin.from, &SourceSummary::rir);
     const auto anyTable = std::ranges::any_of(origin.from, [](const SourceSummary &source) { return source.table.has_value(); });
     if (request.refuseUnusedFilters && !request.selection.countries.empty() && !anyRir) {
@@ -203,6 +221,9 @@ std::unique_ptr<PreparedRouteList> PrepareRouteList(const RouteListRequest &requ
     }
     if (request.refuseUnusedFilters && request.statusesChosen && !anyRir) {
         throw UnusedOption("--status", "none of the --from files is RIR statistics, the only data with statuses");
+    }
+    if (request.withCustomers && (request.origins.Empty() || !anyTable)) {
+        throw UnusedOption("--with-customers", "it counts the customers of the chosen origin ASes in BGP tables");
     }
     if (request.refuseUnusedFilters && !request.origins.originAs.empty() && !anyTable) {
         throw UnusedOption("--origin-as", kNoTable);
@@ -219,7 +240,7 @@ std::unique_ptr<PreparedRouteList> PrepareRouteList(const RouteListRequest &requ
     }
     if (target.form == ListForm::Cidr) return std::make_unique<CidrList>(target, std::move(set));
     if (request.since.empty()) {
-        auto header = ScriptHeader(target, origin, set, std::nullopt);
+        auto header = ScriptHeader(target, origin, set, std::nullopt, customers);
         return std::make_unique<FullScript>(target, std::move(header), std::move(set));
     }
     const AddressSet oldSet = ReadBlockList(request.since, target, request.progress);
@@ -232,7 +253,7 @@ std::unique_ptr<PreparedRouteList> PrepareRouteList(const RouteListRequest &requ
     BlockList added = BlocksNotIn(blocks, old);
     BlockList removed = BlocksNotIn(old, blocks);
     const DeltaCounts counts{BlockCount(old), BlockCount(added), BlockCount(removed)};
-    auto header = ScriptHeader(target, origin, set, counts);
+    auto header = ScriptHeader(target, origin, set, counts, customers);
     return std::make_unique<DeltaScript>(target, std::move(header), std::move(set), std::move(added),
                                          std::move(removed));
 }

@@ -33,6 +33,9 @@ struct RouteListRequest {
     bool statusesChosen = false;       // the statuses were the user's, not the defaults: refused without RIR data
     RirSelection selection;            // countries, statuses and families
     OriginChoice origins;              // for BGP tables: the origin ASes whose announcements are taken
+    // Also the prefixes whose origin is not chosen, but every path of which
+    // reaches it through a chosen AS: the customers of a chosen upstream.
+    bool withCustomers = false;
     ScriptTarget target;               // the output form and where the blocks go on the router
     io::BuildProgress *progress = nullptr; // counts the bytes read and can stop the reading
 };

@@ -2,6 +2,8 @@
 
 #include "routeros/QuotedString.h"
 
+#include <algorithm>
+
 using namespace quendrel::addresses;
 
 namespace quendrel::prefixes {
@@ -316,6 +318,32 @@ void WriteFullScript(const ScriptTarget &target, const std::vector<std::string> 
         out.Flush();
     }
     WriteFullListSections(target, set, sink);
+}
+
+void WriteFullScriptOfParts(const std::vector<std::string> &header, const std::vector<ScriptPart> &parts,
+                            const TextSink &sink) {
+    {
+        ChunkedText out(sink);
+        AppendHeader(out, ScriptTarget{}, header, false);
+        std::vector<std::string> tables;
+        for (const auto &part : parts) {
+            const std::string &table = part.target.routingTable;
+            if (part.target.form != ListForm::Route || table.empty() || std::ranges::find(tables, table) != tables.end()) {
+                continue;
+            }
+            tables.push_back(table);
+            AppendHeader(out, part.target, {}, true);
+        }
+        out.Flush();
+    }
+    for (const auto &part : parts) {
+        {
+            ChunkedText out(sink);
+            AppendHeader(out, ScriptTarget{}, {part.title}, false);
+            out.Flush();
+        }
+        WriteFullListSections(part.target, *part.set, sink);
+    }
 }
 
 void WriteDeltaScript(const ScriptTarget &target, const std::vector<std::string> &header, const BlockList &added,

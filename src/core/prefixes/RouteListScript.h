@@ -58,6 +58,18 @@ void WriteFullListSections(const ScriptTarget &target, const addresses::AddressS
 void WriteFullScript(const ScriptTarget &target, const std::vector<std::string> &header, const addresses::AddressSet &set,
                      const TextSink &sink);
 
+// One list of a script that holds several.
+struct ScriptPart {
+    std::string title; // a comment line before the list's sections, without "# "
+    ScriptTarget target;
+    const addresses::AddressSet *set = nullptr;
+};
+
+// `header` lines as comments, the creation of each routing table a part
+// names (once each), then each part's title and WriteFullListSections.
+void WriteFullScriptOfParts(const std::vector<std::string> &header, const std::vector<ScriptPart> &parts,
+                            const TextSink &sink);
+
 // `header` as comments, then per family with changes: an `add` per block in
 // `added`, then a `remove` per block in `removed`, so that the router never
 // lacks an address during the update, then the count check against the

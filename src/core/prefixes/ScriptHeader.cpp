@@ -59,7 +59,7 @@ std::string TableDescription(const bgp::TableSummary &table) {
     return text;
 }
 
-std::string SourceLine(std::string_view role, const SourceSummary &source) {
+std::string SourceLine(std::string_view role, const SourceSummary &source, bool withTaken = true) {
     std::string line = std::string(role) + " " + SourceDisplayName(source.name, v7::QuoteRouterOsString);
     if (source.table) return line + ": " + TableDescription(*source.table);
     if (source.format == InputFormat::AsNames) return line + ": AS names, " + Counted(source.asNames, "AS", "ASes");
@@ -71,6 +71,7 @@ std::string SourceLine(std::string_view role, const SourceSummary &source) {
         if (AllDigits(header.serial)) line += ", serial " + header.serial;
         if (AllDigits(header.records)) line += ", " + header.records + (header.records == "1" ? " record" : " records");
     }
+    if (!withTaken) return line;
     return line + ", " + std::to_string(source.recordsTaken) + (source.recordsTaken == 1 ? " record" : " records") +
            " taken";
 }
@@ -93,10 +94,72 @@ std::string FormName(const ScriptTarget &target) {
     return "CIDR blocks";
 }
 
+std::string FamilyName(const Families &families) {
+    return families.ipv4 && families.ipv6 ? "all" : families.ipv6 ? "ipv6" : "ipv4";
+}
+
+// "ipv4 1024 addresses, ipv6 0 addresses" for the families of `families`.
+std::string AddressCounts(const AddressSet &set, const Families &families) {
+    const RouteListSummary totals = SummarizeSet(set, families);
+    std::string text;
+    if (families.ipv4) text += "ipv4 " + totals.ipv4.addresses + (totals.ipv4.addresses == "1" ? " address" : " addresses");
+    if (families.ipv6) {
+        text += std::string(text.empty() ? "" : ", ") + "ipv6 " + totals.ipv6.addresses +
+                (totals.ipv6.addresses == "1" ? " address" : " addresses");
+    }
+    return text;
+}
+
 } // namespace
 
+std::vector<std::string> ListsScriptHeader(const std::string &listFile, const std::vector<SourceSummary> &from,
+                                           const std::vector<std::string> &excludes,
+                                           const std::vector<std::string> &statuses,
+                                           const std::vector<ListHeaderFacts> &lists) {
+    std::vector<std::string> lines;
+    lines.push_back(std::string(kProgramName) + " " + kVersion + " (quendrel-cli prefixes): full script, " +
+                    Counted(lists.size(), "list", "lists") + " from " + SourceDisplayName(listFile, v7::QuoteRouterOsString));
+    for (const auto &source : from) lines.push_back(SourceLine("from", source, false));
+    for (const auto &name : excludes) lines.push_back("exclude " + SourceDisplayName(name, v7::QuoteRouterOsString));
+    if (std::ranges::any_of(from, &SourceSummary::rir)) lines.push_back("status " + Joined(statuses, " "));
+    for (const auto &list : lists) {
+        const std::string name = "list " + QuoteRouterOsString(list.name) + ": ";
+        std::string choice = FormName(list.target);
+        if (list.target.form == ListForm::Route) {
+            choice += ", gateway " + QuoteRouterOsString(list.target.gateway) + ", routing table " +
+                      QuoteRouterOsString(list.target.routingTable.empty() ? std::string("main") : list.target.routingTable);
+        }
+        choice += ", tag " + QuoteRouterOsString(list.target.tag) + "; family " + FamilyName(list.target.families);
+        if (!list.countries.empty()) choice += "; countries " + Joined(list.countries, " ");
+        // A country's ASes run to thousands: past a screenful, their count.
+        if (list.originAs.size() > 16) {
+            choice += "; origin " + std::to_string(list.originAs.size()) + " ASes";
+        } else if (!list.originAs.empty()) {
+            choice += "; origin";
+            for (const std::uint32_t as : list.originAs) choice += " AS" + std::to_string(as);
+        }
+        if (list.overlap) choice += "; overlaps";
+        lines.push_back(name + choice);
+        for (const auto &line : list.originLines) lines.push_back(name + line);
+        if (list.rirRecordsTaken) {
+            lines.push_back(name + Counted(*list.rirRecordsTaken, "RIR record", "RIR records") + " taken");
+        }
+        if (list.customers) {
+            lines.push_back(name + "customers of its ASes added " + AddressCounts(*list.customersAdded, list.target.families));
+        }
+        for (const auto &[to, given] : list.gaveUp) {
+            lines.push_back(name + "gave up to " + QuoteRouterOsString(to) + " " + AddressCounts(given, list.target.families));
+        }
+        const RouteListSummary totals = SummarizeSet(*list.set, list.target.families);
+        if (list.target.families.ipv4) lines.push_back(name + "ipv4: " + Totals(totals.ipv4));
+        if (list.target.families.ipv6) lines.push_back(name + "ipv6: " + Totals(totals.ipv6));
+    }
+    return lines;
+}
+
 std::vector<std::string> ScriptHeader(const ScriptTarget &target, const ScriptOrigin &origin,
-                                      const AddressSet &set, std::optional<DeltaCounts> delta) {
+                                      const AddressSet &set, std::optional<DeltaCounts> delta,
+                                      const AddressSet *customersAdded) {
     std::vector<std::string> lines;
     lines.push_back(std::string(kProgramName) + " " + kVersion + " (quendrel-cli prefixes): " +
                     (delta ? "delta" : "full") + " script, " + FormName(target) + ", tag " +
@@ -128,6 +191,9 @@ std::vector<std::string> ScriptHeader(const ScriptTarget &target, const ScriptOr
     }
     lines.push_back(filters);
     for (const auto &rule : origin.originRules) lines.push_back("  " + rule);
+    if (customersAdded != nullptr) {
+        lines.push_back("customers of the origin ASes added " + AddressCounts(*customersAdded, families));
+    }
     const RouteListSummary totals = SummarizeSet(set, families);
     if (families.ipv4) lines.push_back("ipv4: " + Totals(totals.ipv4));
     if (families.ipv6) lines.push_back("ipv6: " + Totals(totals.ipv6));

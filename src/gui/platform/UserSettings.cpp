@@ -62,6 +62,8 @@ constexpr TextKey kTextKeys[] = {
     {"list", &RouteListChoices::list, nullptr},
     {"comment", &RouteListChoices::comment, nullptr},
     {"output", &RouteListChoices::output, nullptr},
+    // Checked when the dialog shows it: a text that is no list file shows no row.
+    {"lists", &RouteListChoices::lists, nullptr},
 };
 
 QStringList PathList(const QSettings &settings, const QString &key) {

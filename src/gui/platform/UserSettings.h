@@ -36,6 +36,7 @@ struct RouteListChoices {
     QString list;
     QString comment; // empty: the list's own tag
     QString output;                                   // empty: cnc.rsc beside the program
+    QString lists; // the table of lists as a list file's text; empty: the one list above
 
     friend bool operator==(const RouteListChoices &, const RouteListChoices &) = default;
 };
