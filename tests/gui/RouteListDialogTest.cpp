@@ -101,11 +101,11 @@ QStringList CliArguments(const RouteListChoices &c, const QString &output) {
     using quendrel::prefixes::SourceKind;
     if (holds({SourceKind::RirStatistics})) {
         for (const QString &code : c.countries.split(u' ', Qt::SkipEmptyParts)) arguments << QStringLiteral("--country") << code;
+        for (const QString &status : c.status.split(u' ', Qt::SkipEmptyParts)) arguments << QStringLiteral("--status") << status;
     }
     if (holds({SourceKind::MrtTable, SourceKind::Pfx2AsTable, SourceKind::PrefixAsTable})) {
         for (const QString &as : c.originAs.split(u' ', Qt::SkipEmptyParts)) arguments << QStringLiteral("--origin-as") << as;
     }
-    for (const QString &status : c.status.split(u' ', Qt::SkipEmptyParts)) arguments << QStringLiteral("--status") << status;
     arguments << QStringLiteral("--family") << c.family << QStringLiteral("--as") << c.form;
     if (c.form == QLatin1String("route")) {
         arguments << QStringLiteral("--gateway") << c.gateway;
