@@ -33,13 +33,11 @@ const char *const kCutShort = "the file is cut short (a download that did not fi
 #ifdef QUENDREL_HAVE_ISAL
 struct ByteSource::GzipDecoder {
     inflate_state state;
-    std::string failure; // told once the bytes before it are taken
 };
 #else
 struct ByteSource::GzipDecoder {
     z_stream stream{};
     bool ready = false;
-    std::string failure; // told once the bytes before it are taken
     ~GzipDecoder() {
         if (ready) inflateEnd(&stream);
     }
@@ -251,7 +249,6 @@ std::string IsalProblem(int status) {
 
 std::size_t ByteSource::Inflate(char *out, std::size_t size) {
     const auto room = static_cast<std::uint32_t>(std::min<std::size_t>(size, UINT32_MAX));
-    if (gzip_ != nullptr && !gzip_->failure.empty()) Fail(gzip_->failure);
     for (;;) {
         if (!inStream_ && streamEnded_) CheckNextStream("\x1f\x8b", "gzip");
         if (!inStream_) {
@@ -285,12 +282,10 @@ std::size_t ByteSource::Inflate(char *out, std::size_t size) {
         const int status = isal_inflate(&state);
         inputBegin_ = inputEnd_ - state.avail_in;
         const std::size_t produced = room - state.avail_out;
-        if (status < 0) {
-            // The good bytes before the damage are the reader's first.
-            gzip_->failure = "the gzip data is damaged (" + IsalProblem(status) + ")";
-            if (produced > 0) return produced;
-            Fail(gzip_->failure);
-        }
+        // What this call made is dropped with it: bytes decoded just
+        // before the damage was seen are likely its first garbage, which a
+        // reader would otherwise refuse in words of its own.
+        if (status < 0) Fail("the gzip data is damaged (" + IsalProblem(status) + ")");
         if (state.block_state == ISAL_BLOCK_FINISH) {
             // Another member may follow; only the end of the file ends the data.
             inStream_ = false;
@@ -304,7 +299,6 @@ std::size_t ByteSource::Inflate(char *out, std::size_t size) {
 #else
 std::size_t ByteSource::Inflate(char *out, std::size_t size) {
     const auto room = static_cast<uInt>(std::min<std::size_t>(size, UINT_MAX));
-    if (gzip_ != nullptr && !gzip_->failure.empty()) Fail(gzip_->failure);
     for (;;) {
         if (!inStream_ && streamEnded_) CheckNextStream("\x1f\x8b", "gzip");
         const bool atEnd = inputBegin_ == inputEnd_ && !FillInput();
@@ -331,11 +325,7 @@ std::size_t ByteSource::Inflate(char *out, std::size_t size) {
             streamEnded_ = true;
             if (inflateReset(&stream) != Z_OK) Fail("cannot restart the gzip decoder");
         } else if (status != Z_OK && status != Z_BUF_ERROR) {
-            // The good bytes before the damage are the reader's first.
-            gzip_->failure =
-                std::string("the gzip data is damaged (") + (stream.msg != nullptr ? stream.msg : "unknown error") + ")";
-            if (produced > 0) return produced;
-            Fail(gzip_->failure);
+            Fail(std::string("the gzip data is damaged (") + (stream.msg != nullptr ? stream.msg : "unknown error") + ")");
         } else if (atEnd && produced == 0) {
             // At the end of the file the decoder may still hold output; only
             // when it gives none is the member cut.
