@@ -98,8 +98,9 @@ echo "| the same prefixes from 10 and $peers peers (gzip), median of $runs | 10 
 echo "|---|---:|---:|---:|---|"
 awk -v m="$qgz_mem" -v ten="$q10_mem" -v peers="$peers" 'BEGIN {
   ratio = m / ten
-  printf "| peak memory | %.1f MiB | %.1f MiB | %.2f× | ≤ 64 MiB: %s; within 10 %%: %s |\n", ten / 1024, m / 1024, ratio,
-    m <= 64 * 1024 ? "met" : "MISSED", ratio <= 1.1 && ratio >= 0.9 ? "met" : "MISSED"
+  small = m <= 64 * 1024 ? "met" : "MISSED"
+  flat = (ratio <= 1.1 && ratio >= 0.9) ? "met" : "MISSED"
+  printf "| peak memory | %.1f MiB | %.1f MiB | %.2f× | ≤ 64 MiB: %s; within 10 %%: %s |\n", ten / 1024, m / 1024, ratio, small, flat
 }'
 awk -v w="$qgz_wall" -v ten="$q10_wall" 'BEGIN {
   printf "| wall time | %.1f s | %.1f s | %.2f× | |\n", ten, w, w / ten }'
