@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <system_error>
 #include <unistd.h>
 
 // gzip is inflated by ISA-L where the build found it, several times as fast
@@ -178,7 +179,12 @@ std::size_t ByteSource::Read(char *out, std::size_t size) {
     // Peeking at the head decodes on this thread; the rest is read ahead.
     if (ahead_ == nullptr && decoding_ == Decoding::Ahead && size > 0 && Kind() != Compression::None) {
         ahead_ = std::make_unique<ReadAhead>([this](char *to, std::size_t room) { return ReadDecompressed(to, room); });
-        ahead_->Start();
+        try {
+            ahead_->Start();
+        } catch (const std::system_error &) {
+            // No thread to be had: decompressed here, as it would be.
+            ahead_.reset();
+        }
     }
     return Next(out, size);
 }
