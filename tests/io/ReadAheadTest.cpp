@@ -24,15 +24,15 @@ using quendrel::compressed::Gzip;
 
 namespace {
 
-// Bytes that compress, but not to nothing.
+// Bytes that compress to about half, made quickly enough for the
+// sanitizer trees.
 std::string Sample(std::uint32_t seed, std::size_t size) {
-    std::string text;
+    std::string text(size, '\0');
     std::uint32_t state = seed;
-    while (text.size() < size) {
+    for (char &c : text) {
         state = state * 1103515245u + 12345u;
-        text += std::to_string(state >> 9) + (state % 5 == 0 ? "\n" : ",");
+        c = (state >> 28) == 0 ? '\n' : static_cast<char>('a' + ((state >> 20) & 15));
     }
-    text.resize(size);
     return text;
 }
 
@@ -143,7 +143,7 @@ TEST_F(ReadAheadTest, RefusesAfterTheGoodBytesWithTheSameMessage) {
 }
 
 TEST_F(ReadAheadTest, ACancelStopsTheReaderMidStream) {
-    const std::string path = Write("big.gz", Gzip(Sample(7, 3000000)));
+    const std::string path = Write("big.gz", Gzip(Sample(7, 1500000)));
     io::BuildProgress progress;
     io::ByteSource source(path, &progress);
     std::string piece(100000, '\0');
@@ -157,7 +157,7 @@ TEST_F(ReadAheadTest, ACancelStopsTheReaderMidStream) {
 // that has no more to give yet; each ends (a thread left running would hang
 // the test or trouble the sanitizers).
 TEST_F(ReadAheadTest, EndsItsThreadWhenTheSourceGoesEarly) {
-    const std::string data = Sample(8, 4000000);
+    const std::string data = Sample(8, 2000000);
     const std::string gzip = Gzip(data);
     const std::string path = Write("early.gz", gzip);
     for (const std::size_t taken : {std::size_t{0}, std::size_t{1}, std::size_t{300000}}) {
