@@ -2,13 +2,14 @@
 # group, see scripts/install-deps.sh), configures and builds first.
 #
 #   make / make run   the two programs only (make run also opens the window)
-#   make test         everything, and every test, then the sanitizer tree
+#   make test         everything, and every test, then the sanitizer trees
 #   make deb          build/quendrel_<version>_<arch>.deb
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_DIR ?= build-asan
+TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 600
 
@@ -17,7 +18,7 @@ FUZZ_SECONDS ?= 600
 # that `make run` after `make test` reconfigures nothing.
 PROGRAMS_ONLY = $(if $(wildcard $(BUILD_DIR)/CMakeCache.txt),,-DBUILD_TESTING=OFF)
 
-.PHONY: all programs run everything test asan fuzz bench screenshot deb clean
+.PHONY: all programs run everything test asan tsan fuzz bench screenshot deb clean
 
 all: programs
 
@@ -39,6 +40,7 @@ everything:
 test: everything
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory asan
+	@$(MAKE) --no-print-directory tsan
 
 # The tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer
 # in a tree of their own; the first report fails the test that made it.
@@ -51,6 +53,15 @@ asan:
 	@cd $(ASAN_DIR) && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
 		UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS) -LE '^(e2e|fuzz|bench|package)$$'
+
+# The reader's tests once more, built with ThreadSanitizer in a small tree of
+# their own (the reader and the wing below it, nothing else): the one part of
+# the core where two threads share data. A report fails the test.
+tsan:
+	@bash scripts/install-deps.sh test
+	@cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DQUENDREL_TSAN=ON >/dev/null
+	@cmake --build $(TSAN_DIR) -j $(JOBS)
+	@cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -j $(JOBS)
 
 # A long run of each fuzz target that keeps what it finds in
 # fuzz/corpus-work (and fuzz/corpus-work-prefix_readers, -tables) for the next,
@@ -67,6 +78,8 @@ fuzz:
 
 # A report, not a test: the core against its floors and the window against a
 # bare Qt window, as tables of ratios (figures in docs/performance.md).
+# QUENDREL_BENCH_QUICK=1 leaves out the full-size BGP table (minutes to make,
+# more to decompress), and says so.
 bench: everything
 	@bash scripts/install-deps.sh bench
 	@bash bench/report.sh $(BUILD_DIR)
@@ -86,4 +99,4 @@ deb: programs
 	@cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) $(FUZZ_DIR)

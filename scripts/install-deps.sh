@@ -23,8 +23,9 @@ run_packages=(
   qt6-translations-l10n
   # the command line's option parser
   libcli11-dev
-  # gzip and bzip2 input (RIS and RouteViews tables come compressed)
-  zlib1g-dev libbz2-dev
+  # gzip and bzip2 input (RIS and RouteViews tables come compressed); gzip
+  # is inflated by ISA-L, zlib where it is missing
+  zlib1g-dev libbz2-dev libisal-dev
   # named sources and URLs fetched over HTTP and HTTPS
   libcurl4-openssl-dev
 )
@@ -51,8 +52,9 @@ test_packages=(
 )
 # `prefixes` is measured against FireHOL's iprange, and on BGP tables against
 # bgpdump (with gzip and bzip2 to compress the table it reads), and `fetch`
-# against curl; nothing but the benchmark needs them.
-bench_packages=(iprange bgpdump gzip bzip2 curl)
+# against curl; the full-size table against the fastest decompressors
+# (ISA-L's igzip, the parallel lbzip2). Nothing but the benchmark needs them.
+bench_packages=(iprange bgpdump gzip bzip2 curl isal lbzip2)
 
 groups=("$@")
 ((${#groups[@]} > 0)) || groups=(test)

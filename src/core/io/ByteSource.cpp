@@ -1,13 +1,25 @@
 #include "io/ByteSource.h"
 
+#include "io/ReadAhead.h"
 #include "text/FileNameText.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <system_error>
 #include <unistd.h>
+
+// gzip is inflated by ISA-L where the build found it, several times as fast
+// as zlib on the same data; zlib otherwise.
+#ifdef QUENDREL_HAVE_ISAL
+#include <isa-l/igzip_lib.h>
+#else
+#include <zlib.h>
+#endif
 
 namespace quendrel::io {
 
@@ -18,6 +30,20 @@ constexpr std::size_t kInputSize = 1 << 18;
 const char *const kCutShort = "the file is cut short (a download that did not finish?)";
 
 } // namespace
+
+#ifdef QUENDREL_HAVE_ISAL
+struct ByteSource::GzipDecoder {
+    inflate_state state;
+};
+#else
+struct ByteSource::GzipDecoder {
+    z_stream stream{};
+    bool ready = false;
+    ~GzipDecoder() {
+        if (ready) inflateEnd(&stream);
+    }
+};
+#endif
 
 std::string_view CompressionName(Compression compression) noexcept {
     switch (compression) {
@@ -31,9 +57,9 @@ std::string_view CompressionName(Compression compression) noexcept {
     return "";
 }
 
-ByteSource::ByteSource(const std::string &name, io::BuildProgress *progress)
+ByteSource::ByteSource(const std::string &name, io::BuildProgress *progress, Decoding decoding)
     : displayName_(name == "-" ? std::string("standard input") : FileNameForMessage(name)), progress_(progress),
-      input_(new unsigned char[kInputSize]) {
+      input_(new unsigned char[kInputSize]), decoding_(decoding) {
     if (name == "-") {
         fd_ = STDIN_FILENO;
         return;
@@ -45,10 +71,14 @@ ByteSource::ByteSource(const std::string &name, io::BuildProgress *progress)
     ownsFd_ = true;
 }
 
-ByteSource::ByteSource(int fd, std::string displayName)
-    : displayName_(std::move(displayName)), fd_(fd), input_(new unsigned char[kInputSize]) {}
+ByteSource::ByteSource(int fd, std::string displayName, Decoding decoding)
+    : displayName_(std::move(displayName)), fd_(fd), input_(new unsigned char[kInputSize]), decoding_(decoding) {}
 
 ByteSource::~ByteSource() {
+    // The decompressing thread first: it may be using everything below,
+    // ahead_ included.
+    if (ahead_ != nullptr) ahead_->Stop();
+    ahead_.reset();
     EndDecoder();
     if (ownsFd_) ::close(fd_);
 }
@@ -57,7 +87,7 @@ void ByteSource::Fail(const std::string &reason) const { throw ReadError(display
 
 void ByteSource::EndDecoder() noexcept {
     if (!decoderReady_) return;
-    if (kind_ == Compression::Gzip) inflateEnd(&zlib_);
+    if (kind_ == Compression::Gzip) gzip_.reset();
     if (kind_ == Compression::Bzip2) BZ2_bzDecompressEnd(&bzip_);
     decoderReady_ = false;
 }
@@ -75,6 +105,7 @@ bool ByteSource::FillInput() {
         if (progress_ != nullptr && progress_->cancelled.load(std::memory_order_relaxed)) {
             throw io::BuildCancelled();
         }
+        if (ahead_ != nullptr) WaitForInput();
         const ssize_t got = ::read(fd_, input_.get() + inputEnd_, kInputSize - inputEnd_);
         if (got > 0) {
             inputEnd_ += static_cast<std::size_t>(got);
@@ -86,6 +117,22 @@ bool ByteSource::FillInput() {
             return false;
         }
         if (errno != EINTR) throw ReadError("cannot read '" + displayName_ + "'", std::strerror(errno), displayName_);
+    }
+}
+
+// On the decompressing thread, a read from a pipe may wait for ever; it
+// waits in short turns instead, so that the reader going away or a cancel
+// ends it. A file is always ready at once.
+void ByteSource::WaitForInput() {
+    for (;;) {
+        if (ahead_->Stopping()) throw ReadAheadStopped();
+        if (progress_ != nullptr && progress_->cancelled.load(std::memory_order_relaxed)) {
+            throw io::BuildCancelled();
+        }
+        pollfd ready{fd_, POLLIN, 0};
+        const int status = ::poll(&ready, 1, 100);
+        // An error is left for read() to report in its own words.
+        if (status > 0 || (status < 0 && errno != EINTR)) return;
     }
 }
 
@@ -111,7 +158,7 @@ std::string_view ByteSource::Peek(std::size_t size) {
     while (peeked_.size() - peekedUsed_ < size) {
         const std::size_t had = peeked_.size();
         peeked_.resize(peekedUsed_ + size);
-        const std::size_t got = ReadDecompressed(peeked_.data() + had, peeked_.size() - had);
+        const std::size_t got = Next(peeked_.data() + had, peeked_.size() - had);
         peeked_.resize(had + got);
         if (got == 0) break;
     }
@@ -129,7 +176,24 @@ std::size_t ByteSource::Read(char *out, std::size_t size) {
         }
         return taken;
     }
-    return ReadDecompressed(out, size);
+    // Peeking at the head decodes on this thread; the rest is read ahead.
+    if (ahead_ == nullptr && decoding_ == Decoding::Ahead && size > 0 && Kind() != Compression::None) {
+        ahead_ = std::make_unique<ReadAhead>([this](char *to, std::size_t room) { return ReadDecompressed(to, room); });
+        try {
+            ahead_->Start();
+        } catch (const std::system_error &) {
+            // No thread to be had: decompressed here, as it would be.
+            ahead_.reset();
+        }
+    }
+    return Next(out, size);
+}
+
+std::size_t ByteSource::Next(char *out, std::size_t size) {
+    if (ahead_ == nullptr) return ReadDecompressed(out, size);
+    // The reader stops at once, whatever the decompressing thread is doing.
+    if (progress_ != nullptr && progress_->cancelled.load(std::memory_order_relaxed)) throw io::BuildCancelled();
+    return ahead_->Read(out, size);
 }
 
 std::size_t ByteSource::ReadDecompressed(char *out, std::size_t size) {
@@ -163,39 +227,120 @@ void ByteSource::CheckNextStream(std::string_view magic, std::string_view format
     }
 }
 
+#ifdef QUENDREL_HAVE_ISAL
+namespace {
+
+std::string IsalProblem(int status) {
+    switch (status) {
+    case ISAL_INVALID_BLOCK:
+        return "invalid block";
+    case ISAL_INVALID_SYMBOL:
+        return "invalid code";
+    case ISAL_INVALID_LOOKBACK:
+        return "invalid distance too far back";
+    case ISAL_INVALID_WRAPPER:
+        return "incorrect header";
+    case ISAL_UNSUPPORTED_METHOD:
+        return "unknown compression method";
+    case ISAL_INCORRECT_CHECKSUM:
+        return "incorrect data check or length";
+    case ISAL_NEED_DICT:
+        return "a preset dictionary is needed";
+    default:
+        return "unknown error";
+    }
+}
+
+} // namespace
+
 std::size_t ByteSource::Inflate(char *out, std::size_t size) {
-    const auto room = static_cast<uInt>(std::min<std::size_t>(size, UINT_MAX));
+    const auto room = static_cast<std::uint32_t>(std::min<std::size_t>(size, UINT32_MAX));
     for (;;) {
         if (!inStream_ && streamEnded_) CheckNextStream("\x1f\x8b", "gzip");
-        if (inputBegin_ == inputEnd_ && !FillInput()) {
-            if (inStream_) Fail("the gzip data ends before its end marker: " + std::string(kCutShort));
-            return 0;
+        if (!inStream_) {
+            // ISA-L passes over header flags that zlib refuses; so do not
+            // we. Fewer than four bytes are a member cut short.
+            while (inputEnd_ - inputBegin_ < 4 && FillInput()) {
+            }
+            const std::size_t have = inputEnd_ - inputBegin_;
+            if (have == 0) return 0;
+            if (have < 4) Fail("the gzip data ends before its end marker: " + std::string(kCutShort));
+            if ((input_[inputBegin_ + 3] & 0xe0) != 0) Fail("the gzip data is damaged (unknown header flags set)");
+            if (!decoderReady_) {
+                gzip_ = std::make_unique<GzipDecoder>();
+                isal_inflate_init(&gzip_->state);
+                decoderReady_ = true;
+            } else {
+                isal_inflate_reset(&gzip_->state);
+            }
+            // The gzip wrapper read and its CRC and length checked by ISA-L.
+            gzip_->state.crc_flag = ISAL_GZIP;
+            inStream_ = true;
         }
-        if (!decoderReady_) {
-            zlib_ = z_stream{};
-            // 16 + window bits: gzip wrapping only.
-            if (inflateInit2(&zlib_, 16 + MAX_WBITS) != Z_OK) Fail("cannot start the gzip decoder");
-            decoderReady_ = true;
-        }
-        inStream_ = true;
-        zlib_.next_in = input_.get() + inputBegin_;
-        zlib_.avail_in = static_cast<uInt>(inputEnd_ - inputBegin_);
-        zlib_.next_out = reinterpret_cast<Bytef *>(out);
-        zlib_.avail_out = room;
-        const int status = inflate(&zlib_, Z_NO_FLUSH);
-        inputBegin_ = inputEnd_ - zlib_.avail_in;
-        const std::size_t produced = room - zlib_.avail_out;
-        if (status == Z_STREAM_END) {
+        // At the end of the file the decoder may still hold output; only
+        // when it gives none is the member cut.
+        const bool atEnd = inputBegin_ == inputEnd_ && !FillInput();
+        inflate_state &state = gzip_->state;
+        state.next_in = input_.get() + inputBegin_;
+        state.avail_in = static_cast<std::uint32_t>(inputEnd_ - inputBegin_);
+        state.next_out = reinterpret_cast<std::uint8_t *>(out);
+        state.avail_out = room;
+        const int status = isal_inflate(&state);
+        inputBegin_ = inputEnd_ - state.avail_in;
+        const std::size_t produced = room - state.avail_out;
+        // What this call made is dropped with it: bytes decoded just
+        // before the damage was seen are likely its first garbage, which a
+        // reader would otherwise refuse in words of its own.
+        if (status < 0) Fail("the gzip data is damaged (" + IsalProblem(status) + ")");
+        if (state.block_state == ISAL_BLOCK_FINISH) {
             // Another member may follow; only the end of the file ends the data.
             inStream_ = false;
             streamEnded_ = true;
-            if (inflateReset(&zlib_) != Z_OK) Fail("cannot restart the gzip decoder");
-        } else if (status != Z_OK && status != Z_BUF_ERROR) {
-            Fail(std::string("the gzip data is damaged (") + (zlib_.msg != nullptr ? zlib_.msg : "unknown error") + ")");
+        } else if (atEnd && produced == 0) {
+            Fail("the gzip data ends before its end marker: " + std::string(kCutShort));
         }
         if (produced > 0) return produced;
     }
 }
+#else
+std::size_t ByteSource::Inflate(char *out, std::size_t size) {
+    const auto room = static_cast<uInt>(std::min<std::size_t>(size, UINT_MAX));
+    for (;;) {
+        if (!inStream_ && streamEnded_) CheckNextStream("\x1f\x8b", "gzip");
+        const bool atEnd = inputBegin_ == inputEnd_ && !FillInput();
+        if (atEnd && !inStream_) return 0;
+        if (!decoderReady_) {
+            gzip_ = std::make_unique<GzipDecoder>();
+            // 16 + window bits: gzip wrapping only.
+            if (inflateInit2(&gzip_->stream, 16 + MAX_WBITS) != Z_OK) Fail("cannot start the gzip decoder");
+            gzip_->ready = true;
+            decoderReady_ = true;
+        }
+        inStream_ = true;
+        z_stream &stream = gzip_->stream;
+        stream.next_in = input_.get() + inputBegin_;
+        stream.avail_in = static_cast<uInt>(inputEnd_ - inputBegin_);
+        stream.next_out = reinterpret_cast<Bytef *>(out);
+        stream.avail_out = room;
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        inputBegin_ = inputEnd_ - stream.avail_in;
+        const std::size_t produced = room - stream.avail_out;
+        if (status == Z_STREAM_END) {
+            // Another member may follow; only the end of the file ends the data.
+            inStream_ = false;
+            streamEnded_ = true;
+            if (inflateReset(&stream) != Z_OK) Fail("cannot restart the gzip decoder");
+        } else if (status != Z_OK && status != Z_BUF_ERROR) {
+            Fail(std::string("the gzip data is damaged (") + (stream.msg != nullptr ? stream.msg : "unknown error") + ")");
+        } else if (atEnd && produced == 0) {
+            // At the end of the file the decoder may still hold output; only
+            // when it gives none is the member cut.
+            Fail("the gzip data ends before its end marker: " + std::string(kCutShort));
+        }
+        if (produced > 0) return produced;
+    }
+}
+#endif
 
 std::size_t ByteSource::Bunzip(char *out, std::size_t size) {
     const auto room = static_cast<unsigned>(std::min<std::size_t>(size, UINT_MAX));

@@ -9,7 +9,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <zlib.h>
 
 // The bytes of a file or of standard input, decompressed on the fly when
 // they are gzip or bzip2 data. Which of the three it is comes from the first
@@ -36,15 +35,24 @@ private:
     std::string reason_;
 };
 
+class ReadAhead;
+
+// Where compressed data is decompressed once Read is first called: on a
+// thread of its own, a few buffers ahead of the reader (the default), or on
+// the reading thread itself. Data that is not compressed is always read on
+// the reading thread.
+enum class Decoding { Ahead, OnTheReadingThread };
+
 class ByteSource {
 public:
     // "-" is standard input. `progress`, when given, counts the bytes taken
     // from the file (compressed, so that the total is the file's size) and
     // stops the reading with BuildCancelled once it is cancelled.
-    explicit ByteSource(const std::string &name, BuildProgress *progress = nullptr);
+    explicit ByteSource(const std::string &name, BuildProgress *progress = nullptr,
+                        Decoding decoding = Decoding::Ahead);
     // The bytes of `fd` from where it stands, which the caller keeps open
     // and closes; `displayName` names it in messages.
-    ByteSource(int fd, std::string displayName);
+    ByteSource(int fd, std::string displayName, Decoding decoding = Decoding::Ahead);
     ~ByteSource();
     ByteSource(const ByteSource &) = delete;
     ByteSource &operator=(const ByteSource &) = delete;
@@ -65,6 +73,10 @@ public:
     const std::string &DisplayName() const noexcept { return displayName_; }
 
 private:
+    struct GzipDecoder;
+
+    std::size_t Next(char *out, std::size_t size);
+    void WaitForInput();
     bool FillInput();
     void Detect();
     std::size_t ReadDecompressed(char *out, std::size_t size);
@@ -89,11 +101,16 @@ private:
     std::string peeked_;      // data returned by Peek and not yet by Read
     std::size_t peekedUsed_ = 0;
 
-    z_stream zlib_{};
+    std::unique_ptr<GzipDecoder> gzip_;
     bz_stream bzip_{};
     bool decoderReady_ = false; // the decoder of kind_ is initialised
     bool inStream_ = false;     // a gzip member or bzip2 stream has begun and not ended
     bool streamEnded_ = false;  // a gzip member or bzip2 stream has ended
+
+    // Once it runs, its thread alone touches the file, input_ and the
+    // decoders, until it is destroyed.
+    Decoding decoding_ = Decoding::Ahead;
+    std::unique_ptr<ReadAhead> ahead_;
 };
 
 } // namespace quendrel::io

@@ -26,6 +26,22 @@ std::string Sample(unsigned seed, std::size_t size) {
     return text;
 }
 
+// One gzip member whose header carries every optional field (extra field,
+// name, comment, header CRC), as some writers make them; `headerCrcDelta`
+// damages the header CRC.
+std::string GzipWithEveryHeaderField(const std::string &data, unsigned headerCrcDelta = 0) {
+    const std::string plain = Gzip(data);
+    // zlib's member: a 10-byte header with no fields, the deflate data, the trailer.
+    std::string header = plain.substr(0, 10);
+    header[3] = static_cast<char>(0x02 | 0x04 | 0x08 | 0x10);
+    header += std::string("\x04\x00" "ab\x00\x01", 6) + std::string("name\0comment\0", 13);
+    const auto crc = static_cast<unsigned>(
+        crc32(0, reinterpret_cast<const Bytef *>(header.data()), static_cast<uInt>(header.size())) + headerCrcDelta);
+    header += static_cast<char>(crc & 0xff);
+    header += static_cast<char>((crc >> 8) & 0xff);
+    return header + plain.substr(10);
+}
+
 class ByteSourceTest : public ::testing::Test {
 protected:
     // Everything the source gives, in reads of `chunk` bytes.
@@ -46,6 +62,7 @@ TEST_F(ByteSourceTest, ReadsEveryMemberAndStreamToTheEnd) {
     const std::string first = Sample(1, 600000);
     const std::string second = Sample(2, 1000);
     EXPECT_EQ(ReadAll(Gzip(first) + Gzip(second) + Gzip("")), first + second);
+    EXPECT_EQ(ReadAll(GzipWithEveryHeaderField(second) + Gzip(first)), second + first);
     EXPECT_EQ(ReadAll(Bzip2(first) + Bzip2(second)), first + second);
     EXPECT_EQ(ReadAll(first, 1), first.substr(0, first.size()));
     EXPECT_EQ(ReadAll(""), "");
@@ -84,6 +101,9 @@ TEST_F(ByteSourceTest, RefusesCutAndDamagedStreams) {
         {gzip + "\n", "bytes that are not gzip data follow the end of the gzip data"},
         {bzip2 + "\n", "bytes that are not bzip2 data follow the end of the bzip2 data"},
         {flipped, "the gzip data is damaged"},
+        // Reserved header flags, and a header whose own CRC is wrong.
+        {gzip.substr(0, 3) + "\x20" + gzip.substr(4), "the gzip data is damaged"},
+        {GzipWithEveryHeaderField(text, 1), "the gzip data is damaged"},
         {bzip2.substr(0, 4), "the bzip2 data ends before its end marker"},
         {bzip2.substr(0, bzip2.size() / 2), "the bzip2 data ends before its end marker"},
         {bzip2.substr(0, bzip2.size() - 1), "the bzip2 data ends before its end marker"},
