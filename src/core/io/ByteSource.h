@@ -19,6 +19,8 @@ namespace quendrel::io {
 
 enum class Compression { None, Gzip, Bzip2 };
 
+class Bzip2Blocks;
+
 // "gzip", "bzip2", or "" for bytes read as they are.
 std::string_view CompressionName(Compression compression) noexcept;
 
@@ -94,6 +96,7 @@ private:
     bool decoderReady_ = false; // the decoder of kind_ is initialised
     bool inStream_ = false;     // a gzip member or bzip2 stream has begun and not ended
     bool streamEnded_ = false;  // a gzip member or bzip2 stream has ended
+    std::unique_ptr<Bzip2Blocks> bzip2Blocks_; // bzip2 decoded on several threads
 };
 
 } // namespace quendrel::io
