@@ -218,12 +218,19 @@ TEST_F(Bzip2BlocksTest, RefusesWhatTheSingleThreadRefuses) {
         {one + "BZh9", "the bzip2 data ends before its end marker"},
         {one + "BZh0" + one.substr(4), "the bzip2 data is damaged (a stream does not start with its signature)"},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.reason + " at " + std::to_string(c.bytes.size()));
-        const Outcome sequential = Read(c.bytes, 0);
-        EXPECT_EQ(sequential.refusal.substr(0, c.reason.size()), c.reason);
+    std::vector<std::pair<std::string, std::string>> all;
+    for (const auto &c : cases) all.emplace_back(c.bytes, c.reason);
+    // Cut within the first bytes of a block, where the last bits of the file
+    // decide between cut and damaged.
+    for (std::uint64_t byte = magics[4].bit / 8; byte < magics[4].bit / 8 + 40; byte += 3) {
+        all.emplace_back(one.substr(0, byte), "the bzip2 data");
+    }
+    for (const auto &[bytes, reason] : all) {
+        SCOPED_TRACE(reason + " at " + std::to_string(bytes.size()));
+        const Outcome sequential = Read(bytes, 0);
+        EXPECT_EQ(sequential.refusal.substr(0, reason.size()), reason);
         for (const int threads : {1, 2}) {
-            const Outcome parallel = Read(c.bytes, threads);
+            const Outcome parallel = Read(bytes, threads);
             EXPECT_EQ(parallel.refusal, sequential.refusal) << threads;
             EXPECT_TRUE(parallel.bytes == (text + "tail").substr(0, parallel.bytes.size()));
         }

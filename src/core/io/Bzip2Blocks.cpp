@@ -73,6 +73,17 @@ void CopyBits(const unsigned char *raw, unsigned shift, std::uint64_t bits, unsi
     if (bits % 8 != 0) out[bytes - 1] = static_cast<unsigned char>(out[bytes - 1] & (0xFFu << (8 - bits % 8)));
 }
 
+// Whole, sound blocks of every length modulo 8 bits (as bits from the first
+// of a byte), made once by libbz2 itself. One put before a block keeps that
+// block's bits where they were within their bytes, so that a stream cut short
+// ends for libbz2 exactly where the file does.
+struct AlignmentBlock {
+    std::vector<unsigned char> bytes;
+    std::uint64_t bits = 0;
+};
+
+const std::array<AlignmentBlock, 8> &AlignmentBlocks();
+
 } // namespace
 
 unsigned Bzip2DecodeThreads() {
@@ -151,6 +162,37 @@ bool DecodeBlock(const unsigned char *raw, unsigned shift, std::uint64_t bits, c
 }
 
 } // namespace bzip2_blocks
+
+namespace {
+
+const std::array<AlignmentBlock, 8> &AlignmentBlocks() {
+    static const std::array<AlignmentBlock, 8> blocks = [] {
+        std::array<AlignmentBlock, 8> made{};
+        unsigned found = 0;
+        for (unsigned n = 1; n < 4000 && found < 8; ++n) {
+            std::string data;
+            for (unsigned k = n; k > 0; k /= 3) data += static_cast<char>('a' + k % 3 + (n % 7) * (k & 1));
+            std::vector<char> stream(data.size() + 1000);
+            auto size = static_cast<unsigned>(stream.size());
+            if (BZ2_bzBuffToBuffCompress(stream.data(), &size, data.data(), static_cast<unsigned>(data.size()), 1, 0,
+                                         0) != BZ_OK) {
+                continue;
+            }
+            std::vector<bzip2_blocks::Candidate> magics;
+            bzip2_blocks::FindMagics(reinterpret_cast<const unsigned char *>(stream.data()), size, 0, 0, magics);
+            if (magics.size() != 2 || magics[0].bit != 32 || !magics[1].end) continue;
+            AlignmentBlock &block = made[(magics[1].bit - 32) % 8];
+            if (block.bits != 0) continue;
+            block.bits = magics[1].bit - 32;
+            block.bytes.assign(stream.begin() + 4, stream.begin() + 4 + static_cast<std::ptrdiff_t>((block.bits + 7) / 8));
+            ++found;
+        }
+        return made;
+    }();
+    return blocks;
+}
+
+} // namespace
 
 struct Bzip2Blocks::Job {
     std::vector<unsigned char> raw;
@@ -404,13 +446,29 @@ void Bzip2Blocks::Verdict() {
     const std::uint64_t held = (base_ + buffer_.size()) * 8;
     const std::uint64_t end = std::min(held, head_ + kMaxBlockBits + 128);
     const bool toTheEnd = inputEnded_ && end == held;
-    const std::uint64_t bits = end > head_ ? end - head_ : 0;
-    std::vector<unsigned char> stream(4 + static_cast<std::size_t>((bits + 7) / 8), 0);
-    stream[0] = 'B';
-    stream[1] = 'Z';
-    stream[2] = 'h';
-    stream[3] = static_cast<unsigned char>(level_);
-    if (bits > 0) CopyBits(buffer_.data() + (head_ / 8 - base_), static_cast<unsigned>(head_ % 8), bits, stream.data() + 4);
+    // The header, a block that puts head_'s bits where they were within
+    // their bytes, then the file's bytes from head_ on.
+    const unsigned shift = static_cast<unsigned>(head_ % 8);
+    const AlignmentBlock &align = AlignmentBlocks()[shift];
+    std::vector<unsigned char> stream{'B', 'Z', 'h', static_cast<unsigned char>(level_)};
+    const std::size_t firstByte = static_cast<std::size_t>(head_ / 8 - base_);
+    const std::size_t lastByte = static_cast<std::size_t>((std::max(end, head_) + 7) / 8 - base_);
+    if (firstByte < lastByte) {
+        if (shift == 0) {
+            stream.insert(stream.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(firstByte),
+                          buffer_.begin() + static_cast<std::ptrdiff_t>(lastByte));
+        } else if (align.bits % 8 == shift) {
+            stream.insert(stream.end(), align.bytes.begin(), align.bytes.end() - 1);
+            const unsigned mask = 0xFFu >> shift;
+            stream.push_back(static_cast<unsigned char>((align.bytes.back() & ~mask) | (buffer_[firstByte] & mask)));
+            stream.insert(stream.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(firstByte + 1),
+                          buffer_.begin() + static_cast<std::ptrdiff_t>(lastByte));
+        } else {
+            const std::uint64_t bits = end - head_;
+            stream.resize(4 + static_cast<std::size_t>((bits + 7) / 8));
+            CopyBits(buffer_.data() + firstByte, shift, bits, stream.data() + 4);
+        }
+    }
     bz_stream bzip{};
     if (BZ2_bzDecompressInit(&bzip, 0, 0) != BZ_OK) Fail("cannot start the bzip2 decoder");
     std::vector<char> scratch(1 << 16);
