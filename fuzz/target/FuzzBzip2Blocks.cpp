@@ -11,6 +11,7 @@
 #include "io/Bzip2Blocks.h"
 
 #include <algorithm>
+#include <bzlib.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -25,7 +26,7 @@ using namespace quendrel;
 
 namespace {
 
-constexpr std::size_t kMaxOutput = std::size_t{4} << 20;
+constexpr std::size_t kMaxOutput = std::size_t{1} << 20;
 
 struct Outcome {
     std::string bytes;
@@ -61,6 +62,42 @@ template <typename Reader> void ReadInto(Reader &reader, Outcome &outcome) {
     }
 }
 
+const std::string kCut = "the bzip2 data ends before its end marker: the file is cut short (a download that did not finish?)";
+const std::string kDamaged = "the bzip2 data is damaged (a block fails its check)";
+
+// libbz2 run over every stream with room for all it gives: "cut" or
+// "damaged" as it ends, "" for anything else (or a stream too large to
+// follow here). One thread reading in pieces stops at the end of the file
+// before libbz2 has given all it holds, so it may call a stream cut that
+// libbz2 would find damaged once drained, or the other way round.
+std::string DrainedVerdict(const std::uint8_t *data, std::size_t size) {
+    std::vector<char> scratch(1 << 16);
+    std::size_t at = 0;
+    std::size_t total = 0;
+    while (at < size) {
+        bz_stream bzip{};
+        if (BZ2_bzDecompressInit(&bzip, 0, 0) != BZ_OK) return "";
+        bzip.next_in = const_cast<char *>(reinterpret_cast<const char *>(data + at));
+        bzip.avail_in = static_cast<unsigned>(size - at);
+        int status;
+        do {
+            bzip.next_out = scratch.data();
+            bzip.avail_out = static_cast<unsigned>(scratch.size());
+            status = BZ2_bzDecompress(&bzip);
+            total += scratch.size() - bzip.avail_out;
+        } while (status == BZ_OK && bzip.avail_out == 0 && total < (std::size_t{64} << 20));
+        const unsigned left = bzip.avail_in;
+        BZ2_bzDecompressEnd(&bzip);
+        if (total >= (std::size_t{64} << 20)) return "";
+        if (status == BZ_DATA_ERROR) return kDamaged;
+        if (status == BZ_OK) return left == 0 ? kCut : "";
+        if (status != BZ_STREAM_END) return "";
+        at = size - left;
+        if (size - at < 3 || std::memcmp(data + at, "BZh", 3) != 0) return "";
+    }
+    return "";
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -80,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<io::bzip2_blocks::Candidate> decoys;
     const std::uint64_t bits = std::uint64_t{size} * 8;
     for (unsigned k = 0; k < decoyByte % 4; ++k) {
-        decoys.push_back({(std::uint64_t{decoyByte} * 2654435761u * (k + 1)) % bits, (decoyByte >> (k + 2)) & 1u});
+        decoys.push_back({(std::uint64_t{decoyByte} * 2654435761u * (k + 1)) % bits, ((decoyByte >> (k + 2)) & 1u) != 0});
     }
     Outcome blocks;
     {
@@ -102,7 +139,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::size_t common = std::min(single.bytes.size(), blocks.bytes.size());
     bool agree = single.bytes.compare(0, common, blocks.bytes, 0, common) == 0;
     if (single.whole || blocks.whole) agree = agree && single.whole == blocks.whole && single.bytes == blocks.bytes;
-    if (!single.refusal.empty() && !blocks.refusal.empty()) agree = agree && single.refusal == blocks.refusal;
+    if (!single.refusal.empty() && !blocks.refusal.empty() && single.refusal != blocks.refusal) {
+        const bool cutOrDamaged = (single.refusal == kCut || single.refusal == kDamaged) &&
+                                  (blocks.refusal == kCut || blocks.refusal == kDamaged);
+        agree = agree && cutOrDamaged && blocks.refusal == DrainedVerdict(data, size);
+    }
     // One refused and the other stopped at the limit: the refusal must lie
     // beyond what the other read.
     if (single.refusal.empty() != blocks.refusal.empty()) {

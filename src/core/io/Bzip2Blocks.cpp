@@ -425,11 +425,11 @@ void Bzip2Blocks::AdvanceHead() {
         Pump();
         return;
     }
-    // A sound block right after this one shows that this one is damaged, not
-    // cut at a chance match.
+    // A sound block right after this one shows that its end is no chance
+    // match: joining cannot help, and libbz2 tells what is wrong at once.
     if (!head.endIsStreamEnd && plan_.size() > 1 && plan_[1].start == head.end) {
         Await(*plan_[1].job);
-        if (plan_[1].job->state == Job::State::Sound) Fail(kDamaged);
+        if (plan_[1].job->state == Job::State::Sound) Verdict();
     }
     Candidate next;
     if (!NextCandidate(head.end + 1, head_ + kMaxBlockBits, next)) Verdict();
