@@ -450,23 +450,26 @@ void Bzip2Blocks::Verdict() {
     // their bytes, then the file's bytes from head_ on.
     const unsigned shift = static_cast<unsigned>(head_ % 8);
     const AlignmentBlock &align = AlignmentBlocks()[shift];
-    std::vector<unsigned char> stream{'B', 'Z', 'h', static_cast<unsigned char>(level_)};
     const std::size_t firstByte = static_cast<std::size_t>(head_ / 8 - base_);
     const std::size_t lastByte = static_cast<std::size_t>((std::max(end, head_) + 7) / 8 - base_);
-    if (firstByte < lastByte) {
+    const std::size_t heldBytes = lastByte - firstByte;
+    const bool aligned = shift != 0 && align.bits % 8 == shift;
+    const std::size_t prefix = aligned ? align.bytes.size() - 1 : 0;
+    std::vector<unsigned char> stream(4 + prefix + heldBytes, 0);
+    std::memcpy(stream.data(), "BZh", 3);
+    stream[3] = static_cast<unsigned char>(level_);
+    if (heldBytes > 0) {
+        unsigned char *to = stream.data() + 4;
+        const unsigned char *from = buffer_.data() + firstByte;
         if (shift == 0) {
-            stream.insert(stream.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(firstByte),
-                          buffer_.begin() + static_cast<std::ptrdiff_t>(lastByte));
-        } else if (align.bits % 8 == shift) {
-            stream.insert(stream.end(), align.bytes.begin(), align.bytes.end() - 1);
+            std::memcpy(to, from, heldBytes);
+        } else if (aligned) {
+            std::memcpy(to, align.bytes.data(), prefix);
             const unsigned mask = 0xFFu >> shift;
-            stream.push_back(static_cast<unsigned char>((align.bytes.back() & ~mask) | (buffer_[firstByte] & mask)));
-            stream.insert(stream.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(firstByte + 1),
-                          buffer_.begin() + static_cast<std::ptrdiff_t>(lastByte));
+            to[prefix] = static_cast<unsigned char>((align.bytes.back() & ~mask) | (from[0] & mask));
+            std::memcpy(to + prefix + 1, from + 1, heldBytes - 1);
         } else {
-            const std::uint64_t bits = end - head_;
-            stream.resize(4 + static_cast<std::size_t>((bits + 7) / 8));
-            CopyBits(buffer_.data() + firstByte, shift, bits, stream.data() + 4);
+            CopyBits(from, shift, end - head_, to);
         }
     }
     bz_stream bzip{};
