@@ -115,6 +115,8 @@ private:
     Input input_;
     std::string displayName_;
     BuildProgress *progress_ = nullptr;
+    // Blocks given to the workers and not yet handed out: what bounds the
+    // memory, whatever the file's size.
     std::size_t maxInFlight_ = 2;
 
     // Compressed bytes from byte `base_` of the data; the input has ended
@@ -147,7 +149,6 @@ private:
     std::condition_variable workDone_;
     std::deque<std::shared_ptr<Job>> queue_;
     bool stopping_ = false;
-    std::atomic<bool> stop_{false};
     std::vector<std::thread> workers_;
 };
 
