@@ -27,21 +27,27 @@ const char *const kNoSignature = "the bzip2 data is damaged (a stream does not s
 const char *const kTrailing = "bytes that are not bzip2 data follow the end of the bzip2 data (a damaged file, or "
                               "something appended to it)";
 
-// Which (magic, shift) pairs could start in the byte before one of value x:
-// bit 8 * magic + shift, where the magic begins `shift` bits into that byte.
-// The byte after the start lies wholly inside the 48 bits for every shift.
-const std::array<std::uint16_t, 256> &SecondByteTable() {
-    static const std::array<std::uint16_t, 256> table = [] {
-        std::array<std::uint16_t, 256> t{};
+// Which (magic, shift) pairs could start in the byte before one of value x
+// (row 0), or two bytes before (row 1): bit 8 * magic + shift, where the
+// magic begins `shift` bits into its first byte. Those two bytes lie wholly
+// inside the 48 bits for every shift, so that a place passes both rows about
+// once in 4,000 bytes of compressed data.
+using MagicTables = std::array<std::array<std::uint16_t, 256>, 2>;
+
+const MagicTables &NextByteTables() {
+    static const MagicTables tables = [] {
+        MagicTables t{};
         const std::uint64_t magics[2] = {bzip2_blocks::kBlockMagic, bzip2_blocks::kEndMagic};
         for (unsigned which = 0; which < 2; ++which) {
             for (unsigned shift = 0; shift < 8; ++shift) {
-                t[(magics[which] >> (32 + shift)) & 0xFF] |= static_cast<std::uint16_t>(1u << (which * 8 + shift));
+                const auto bit = static_cast<std::uint16_t>(1u << (which * 8 + shift));
+                t[0][(magics[which] >> (32 + shift)) & 0xFF] |= bit;
+                t[1][(magics[which] >> (24 + shift)) & 0xFF] |= bit;
             }
         }
         return t;
     }();
-    return table;
+    return tables;
 }
 
 // `count` (at most 64) bits from bit `bit` of `data`, most significant first.
@@ -99,10 +105,10 @@ namespace bzip2_blocks {
 
 void FindMagics(const unsigned char *data, std::size_t bytes, std::uint64_t baseBit, std::uint64_t fromBit,
                 std::vector<Candidate> &found) {
-    const auto &table = SecondByteTable();
+    const auto &tables = NextByteTables();
     const std::uint64_t magics[2] = {kBlockMagic, kEndMagic};
-    for (std::size_t i = 0; i + 1 < bytes; ++i) {
-        unsigned hits = table[data[i + 1]];
+    for (std::size_t i = 0; i + 2 < bytes; ++i) {
+        const unsigned hits = tables[0][data[i + 1]] & tables[1][data[i + 2]];
         if (hits == 0) continue;
         std::uint64_t window = 0;
         for (std::size_t k = 0; k < 8; ++k) window = window << 8 | (i + k < bytes ? data[i + k] : 0u);
@@ -136,7 +142,9 @@ bool DecodeBlock(const unsigned char *raw, unsigned shift, std::uint64_t bits, c
 
     bz_stream bzip{};
     if (BZ2_bzDecompressInit(&bzip, 0, 0) != BZ_OK) return false;
-    out.resize(static_cast<std::size_t>(level - '0') * 100000 + 4096);
+    // Most blocks give a little more than they hold (runs of four or more
+    // bytes are stored short): room for a quarter more seldom has to grow.
+    out.resize(static_cast<std::size_t>(level - '0') * 125000 + 4096);
     bzip.next_in = reinterpret_cast<char *>(stream.data());
     bzip.avail_in = static_cast<unsigned>(stream.size());
     std::size_t produced = 0;
