@@ -120,6 +120,8 @@ TEST_F(Bzip2BlocksTest, FindsBothMagicsAtEveryBitOffset) {
 TEST_F(Bzip2BlocksTest, GivesTheBytesOfEveryBlockAndStreamInOrder) {
     const std::string text = Sample(1, 700000);
     const std::string big = Sample(2, 2000000);
+    // Blocks of long runs give more than a worker keeps.
+    const std::string runs = std::string(12000000, 'x') + Sample(8, 300000) + std::string(9000000, 'y');
     const struct {
         const char *what;
         std::string bytes;
@@ -130,10 +132,11 @@ TEST_F(Bzip2BlocksTest, GivesTheBytesOfEveryBlockAndStreamInOrder) {
         {"streams of several levels one after another", Bzip2(text, 1) + Bzip2("", 9) + Bzip2(big, 9) + Bzip2("x", 3),
          text + big + "x"},
         {"an empty stream", Bzip2("", 9), ""},
+        {"blocks of several MB each", Bzip2(runs, 1) + Bzip2(text, 1), runs + text},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_GT(Magics(c.bytes).size(), c.data.size() / 1000000);
+        ASSERT_GT(Magics(c.bytes).size(), c.data.size() / 2000000);
         const Outcome sequential = Read(c.bytes, 0);
         EXPECT_EQ(sequential.refusal, "");
         EXPECT_TRUE(sequential.bytes == c.data);

@@ -20,6 +20,9 @@ constexpr std::size_t kReadSize = 1 << 18;
 // start is no longer looked for.
 constexpr std::uint64_t kMaxBlockBits = std::uint64_t{8} << 23; // 8 MiB
 constexpr std::uint64_t kMask48 = (std::uint64_t{1} << 48) - 1;
+// The most a worker keeps of one block (a block of long runs gives up to
+// 45 MB); a larger one is decoded again by the reader as it goes.
+constexpr std::size_t kKeepAtMost = std::size_t{4} << 20;
 
 const char *const kCut = "the bzip2 data ends before its end marker: the file is cut short (a download that did not finish?)";
 const char *const kDamaged = "the bzip2 data is damaged (a block fails its check)";
@@ -124,12 +127,7 @@ void FindMagics(const unsigned char *data, std::size_t bytes, std::uint64_t base
     }
 }
 
-bool DecodeBlock(const unsigned char *raw, unsigned shift, std::uint64_t bits, char level, std::vector<char> &out,
-                 const std::atomic<bool> *stop) {
-    out.clear();
-    if (bits < 80 || level < '1' || level > '9') return false;
-    // A stream of this one block: header, the block, the end magic and a
-    // combined CRC equal to the block's own.
+std::vector<unsigned char> OneBlockStream(const unsigned char *raw, unsigned shift, std::uint64_t bits, char level) {
     std::vector<unsigned char> stream(4 + static_cast<std::size_t>((bits + 80 + 7) / 8), 0);
     stream[0] = 'B';
     stream[1] = 'Z';
@@ -139,16 +137,26 @@ bool DecodeBlock(const unsigned char *raw, unsigned shift, std::uint64_t bits, c
     const std::uint64_t crc = Bits(raw, shift + 48, 32);
     PutBits(stream.data(), 32 + bits, kEndMagic, 48);
     PutBits(stream.data(), 32 + bits + 48, crc, 32);
+    return stream;
+}
+
+bool DecodeBlock(const unsigned char *raw, unsigned shift, std::uint64_t bits, char level, std::vector<char> &out,
+                 const std::atomic<bool> *stop, std::size_t keepAtMost, bool *dropped) {
+    out.clear();
+    if (dropped != nullptr) *dropped = false;
+    if (bits < 80 || level < '1' || level > '9') return false;
+    const std::vector<unsigned char> stream = OneBlockStream(raw, shift, bits, level);
 
     bz_stream bzip{};
     if (BZ2_bzDecompressInit(&bzip, 0, 0) != BZ_OK) return false;
     // Most blocks give a little more than they hold (runs of four or more
     // bytes are stored short): room for a quarter more seldom has to grow.
-    out.resize(static_cast<std::size_t>(level - '0') * 125000 + 4096);
-    bzip.next_in = reinterpret_cast<char *>(stream.data());
+    out.resize(std::min(static_cast<std::size_t>(level - '0') * 125000 + 4096, keepAtMost));
+    bzip.next_in = reinterpret_cast<char *>(const_cast<unsigned char *>(stream.data()));
     bzip.avail_in = static_cast<unsigned>(stream.size());
     std::size_t produced = 0;
     bool sound = false;
+    bool overflowed = false;
     for (;;) {
         if (stop != nullptr && stop->load(std::memory_order_relaxed)) break;
         const std::size_t room = std::min<std::size_t>(out.size() - produced, UINT_MAX);
@@ -162,11 +170,19 @@ bool DecodeBlock(const unsigned char *raw, unsigned shift, std::uint64_t bits, c
         }
         if (status != BZ_OK) break;
         if (bzip.avail_out != 0) break; // the bits ran out inside the block
-        out.resize(out.size() * 2);
+        if (out.size() < keepAtMost) {
+            out.resize(std::min(out.size() * 2, keepAtMost));
+        } else {
+            // Too much to hold: the block is still checked, its bytes dropped.
+            overflowed = true;
+            produced = 0;
+        }
     }
     BZ2_bzDecompressEnd(&bzip);
-    out.resize(sound ? produced : 0);
-    return sound;
+    if (overflowed && dropped != nullptr && sound) *dropped = true;
+    out.resize(sound && !overflowed ? produced : 0);
+    if (overflowed) out.shrink_to_fit();
+    return sound && (!overflowed || dropped != nullptr);
 }
 
 } // namespace bzip2_blocks
@@ -209,6 +225,7 @@ struct Bzip2Blocks::Job {
     char level = '9';
     std::uint32_t crc = 0;
     std::vector<char> output;
+    bool dropped = false; // sound, but too large to keep: raw is kept instead
     enum class State { Pending, Sound, Unsound } state = State::Pending; // under mutex_
     std::atomic<bool> cancelled{false};
 };
@@ -258,9 +275,9 @@ void Bzip2Blocks::Work() {
         bool sound = false;
         if (!job->cancelled.load(std::memory_order_relaxed)) {
             sound = bzip2_blocks::DecodeBlock(job->raw.data(), job->shift, job->bits, job->level, job->output,
-                                              &job->cancelled);
+                                              &job->cancelled, kKeepAtMost, &job->dropped);
         }
-        job->raw = {};
+        if (!job->dropped) job->raw = {};
         {
             std::lock_guard lock(mutex_);
             job->state = sound ? Job::State::Sound : Job::State::Unsound;
@@ -424,6 +441,18 @@ void Bzip2Blocks::AdvanceHead() {
         combinedCrc_ = (combinedCrc_ << 1 | combinedCrc_ >> 31) ^ head.job->crc;
         output_ = std::move(head.job->output);
         outputUsed_ = 0;
+        if (head.job->dropped) {
+            streamedBlock_ = bzip2_blocks::OneBlockStream(head.job->raw.data(), head.job->shift, head.job->bits,
+                                                          head.job->level);
+            if (bzipReady_) BZ2_bzDecompressEnd(&bzip_);
+            bzip_ = bz_stream{};
+            bzipReady_ = false;
+            if (BZ2_bzDecompressInit(&bzip_, 0, 0) != BZ_OK) Fail("cannot start the bzip2 decoder");
+            bzipReady_ = true;
+            bzip_.next_in = reinterpret_cast<char *>(streamedBlock_.data());
+            bzip_.avail_in = static_cast<unsigned>(streamedBlock_.size());
+            streamingHead_ = true;
+        }
         plan_.pop_front();
         head_ = head.end;
         if (head.endIsStreamEnd) {
@@ -557,6 +586,23 @@ std::size_t Bzip2Blocks::ReadSequential(char *out, std::size_t size) {
     }
 }
 
+std::size_t Bzip2Blocks::ReadStreamedBlock(char *out, std::size_t size) {
+    const auto room = static_cast<unsigned>(std::min<std::size_t>(size, UINT_MAX));
+    bzip_.next_out = out;
+    bzip_.avail_out = room;
+    const int status = BZ2_bzDecompress(&bzip_);
+    const std::size_t produced = room - bzip_.avail_out;
+    if (status == BZ_STREAM_END) {
+        BZ2_bzDecompressEnd(&bzip_);
+        bzipReady_ = false;
+        streamingHead_ = false;
+        streamedBlock_ = {};
+    } else if (status != BZ_OK || (produced == 0 && bzip_.avail_in == 0)) {
+        Fail(kDamaged); // a worker found it sound: only a fault of memory could bring this
+    }
+    return produced;
+}
+
 std::size_t Bzip2Blocks::Read(char *out, std::size_t size) {
     if (size == 0) return 0;
     for (;;) {
@@ -565,6 +611,10 @@ std::size_t Bzip2Blocks::Read(char *out, std::size_t size) {
             std::memcpy(out, output_.data() + outputUsed_, taken);
             outputUsed_ += taken;
             return taken;
+        }
+        if (streamingHead_) {
+            if (const std::size_t got = ReadStreamedBlock(out, size); got > 0) return got;
+            continue;
         }
         if (pendingEnd_) {
             EndStream(pendingEndBit_);

@@ -50,13 +50,18 @@ struct Candidate {
 void FindMagics(const unsigned char *data, std::size_t bytes, std::uint64_t baseBit, std::uint64_t fromBit,
                 std::vector<Candidate> &found);
 
-// Decodes the one block held in bits [`shift`, `shift` + `bits`) of `raw`
-// (its magic first) as a stream of level `level` ('1'..'9'); libbz2 checks the
-// block against its CRC. The decoded bytes are put in `out`; false when the
-// bits are not exactly one whole, sound block. `stop` ends the work early
-// (false).
+// The one block held in bits [`shift`, `shift` + `bits`) of `raw` (its
+// magic first) as a stream of level `level` ('1'..'9') of its own: header,
+// the block, the end magic and a combined CRC equal to the block's.
+std::vector<unsigned char> OneBlockStream(const unsigned char *raw, unsigned shift, std::uint64_t bits, char level);
+
+// Decodes that stream; libbz2 checks the block against its CRC. The decoded
+// bytes are put in `out`; false when the bits are not exactly one whole,
+// sound block. `stop` ends the work early (false). A block that gives more
+// than `keepAtMost` bytes is checked all the same, its bytes dropped and
+// `*dropped` set (false when `dropped` is null).
 bool DecodeBlock(const unsigned char *raw, unsigned shift, std::uint64_t bits, char level, std::vector<char> &out,
-                 const std::atomic<bool> *stop = nullptr);
+                 const std::atomic<bool> *stop = nullptr, std::size_t keepAtMost = SIZE_MAX, bool *dropped = nullptr);
 
 } // namespace bzip2_blocks
 
@@ -108,6 +113,7 @@ private:
     void AdvanceHead();
     void EndStream(std::uint64_t endBit);
     std::size_t ReadSequential(char *out, std::size_t size);
+    std::size_t ReadStreamedBlock(char *out, std::size_t size);
     [[noreturn]] void Verdict();
     void Compact();
     [[noreturn]] void Fail(const std::string &reason) const;
@@ -140,6 +146,10 @@ private:
 
     std::vector<char> output_;
     std::size_t outputUsed_ = 0;
+    // A block too large to hold whole, already found sound, decoded again
+    // here as it is read (in bzip_).
+    std::vector<unsigned char> streamedBlock_;
+    bool streamingHead_ = false;
 
     bz_stream bzip_{};
     bool bzipReady_ = false;
