@@ -17,7 +17,8 @@ std::atomic<int> threadsOverride{-1};
 constexpr std::size_t kReadSize = 1 << 18;
 // No compressor writes a block longer than about 2.3 MB (900,000 symbols of
 // at most 20 bits, and the tables); a candidate this far from the block's
-// start is no longer looked for.
+// start is no longer looked for, and a block that libbz2 would still be
+// reading there (made by hand, never by a compressor) is refused as damaged.
 constexpr std::uint64_t kMaxBlockBits = std::uint64_t{8} << 23; // 8 MiB
 constexpr std::uint64_t kMask48 = (std::uint64_t{1} << 48) - 1;
 // The most a worker keeps of one block (a block of long runs gives up to
