@@ -64,7 +64,7 @@ tsan:
 	@cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -j $(JOBS)
 
 # A long run of each fuzz target that keeps what it finds in
-# fuzz/corpus-work (and fuzz/corpus-work-prefix_readers, -tables) for the next,
+# fuzz/corpus-work (and fuzz/corpus-work-prefix_readers, -tables, -bzip2_blocks) for the next,
 # then every single-bit flip of the readers' fixtures, with the counts.
 fuzz:
 	@bash scripts/install-deps.sh test
@@ -74,6 +74,8 @@ fuzz:
 		-max_total_time=$(FUZZ_SECONDS) -max_len=16384 -malloc_limit_mb=8 -timeout=10
 	@bash fuzz/run-fuzzer.sh tables $(FUZZ_DIR) fuzz/corpus-work-tables keep \
 		-max_total_time=$(FUZZ_SECONDS) -max_len=8192
+	@bash fuzz/run-fuzzer.sh bzip2_blocks $(FUZZ_DIR) fuzz/corpus-work-bzip2_blocks keep \
+		-max_total_time=$(FUZZ_SECONDS) -max_len=8192 -timeout=20
 	@bash fuzz/run-bit-flips.sh $(FUZZ_DIR)
 
 # A report, not a test: the core against its floors and the window against a

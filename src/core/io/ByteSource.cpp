@@ -1,5 +1,6 @@
 #include "io/ByteSource.h"
 
+#include "io/Bzip2Blocks.h"
 #include "io/ReadAhead.h"
 #include "text/FileNameText.h"
 
@@ -76,9 +77,10 @@ ByteSource::ByteSource(int fd, std::string displayName, Decoding decoding)
 
 ByteSource::~ByteSource() {
     // The decompressing thread first: it may be using everything below,
-    // ahead_ included.
+    // ahead_ and the bzip2 block decoder's workers included.
     if (ahead_ != nullptr) ahead_->Stop();
     ahead_.reset();
+    bzip2Blocks_.reset();
     EndDecoder();
     if (ownsFd_) ::close(fd_);
 }
@@ -203,6 +205,22 @@ std::size_t ByteSource::ReadDecompressed(char *out, std::size_t size) {
     case Compression::Gzip:
         return Inflate(out, size);
     case Compression::Bzip2:
+        if (bzip2Blocks_ == nullptr && !inStream_ && !streamEnded_) {
+            if (const unsigned threads = Bzip2DecodeThreads(); threads > 0) {
+                // The decoder takes the file's bytes from here on, through
+                // this source's reads (so that progress and cancelling hold).
+                bzip2Blocks_ = std::make_unique<Bzip2Blocks>(
+                    [this](unsigned char *to, std::size_t room) -> std::size_t {
+                        if (inputBegin_ == inputEnd_ && !FillInput()) return 0;
+                        const std::size_t taken = std::min(room, inputEnd_ - inputBegin_);
+                        std::memcpy(to, input_.get() + inputBegin_, taken);
+                        inputBegin_ += taken;
+                        return taken;
+                    },
+                    threads, displayName_, progress_);
+            }
+        }
+        if (bzip2Blocks_ != nullptr) return bzip2Blocks_->Read(out, size);
         return Bunzip(out, size);
     case Compression::None:
         break;

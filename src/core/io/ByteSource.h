@@ -18,6 +18,8 @@ namespace quendrel::io {
 
 enum class Compression { None, Gzip, Bzip2 };
 
+class Bzip2Blocks;
+
 // "gzip", "bzip2", or "" for bytes read as they are.
 std::string_view CompressionName(Compression compression) noexcept;
 
@@ -106,6 +108,7 @@ private:
     bool decoderReady_ = false; // the decoder of kind_ is initialised
     bool inStream_ = false;     // a gzip member or bzip2 stream has begun and not ended
     bool streamEnded_ = false;  // a gzip member or bzip2 stream has ended
+    std::unique_ptr<Bzip2Blocks> bzip2Blocks_; // bzip2 decoded on several threads
 
     // Once it runs, its thread alone touches the file, input_ and the
     // decoders, until it is destroyed.
