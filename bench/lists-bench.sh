@@ -12,8 +12,8 @@
 # CERNET, CSTNET), a share CN with other names, the rest other countries. The
 # one list is `--operator telecom --as route`; the six lists are the five
 # operators and `origin-country = CN` except the five, in one routing table.
-# Medians of `runs` runs under child_usage: processor time (user + system)
-# and peak resident memory. Before any figure is printed the one list's
+# Medians of `runs` runs under child_usage, the two commands taking turns:
+# processor time (user + system) and peak resident memory. Before any figure is printed the one list's
 # blocks are checked against the generator's for the telecom ASes, the six
 # lists' telecom part against the one list, and every part for blocks.
 #
@@ -118,7 +118,19 @@ fail() {
 # blocks FILE PART: the blocks of the PART-th list (from 1) of a blocks file.
 blocks() { awk -v want="$2" '/^# quendrel-cli blocks/ { part++; next } /^#/ { next } part == want' "$1"; }
 
-measure one "$work/one.rsc" "$cli" "${one[@]}"
+# The two commands take turns, so that a change in the machine's load
+# while the script runs falls on both alike.
+: >"$work/one.usage"
+: >"$work/six.usage"
+for ((run = 0; run < runs; run++)); do
+  "$usage" "$work/one.rsc" "$cli" "${one[@]}" >>"$work/one.usage"
+  "$usage" "$work/six.rsc" "$cli" "${six[@]}" >>"$work/six.usage"
+done
+for name in one six; do
+  for field in wall:1 cpu:2 mem:3; do
+    printf -v "${name}_${field%:*}" '%s' "$(awk -v f="${field#*:}" '{ print $f }' "$work/$name.usage" | median)"
+  done
+done
 "$table" expect "$peers" "$size" "$telecom_ases" | grep -v : >"$work/expected" || true
 blocks "$work/one.blocks" 1 >"$work/one.list"
 [[ -s $work/one.list ]] || fail "the one list has no blocks"
@@ -126,7 +138,6 @@ if ! cmp -s "$work/expected" "$work/one.list"; then
   diff "$work/expected" "$work/one.list" | head -5 >&2 || true
   fail "the telecom list's blocks are not the table's"
 fi
-measure six "$work/six.rsc" "$cli" "${six[@]}"
 parts=$(grep -c '^# quendrel-cli blocks' "$work/six.blocks")
 ((parts == 6)) || fail "the list file gave $parts lists, not 6"
 blocks "$work/six.blocks" 1 >"$work/six.list"
