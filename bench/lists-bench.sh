@@ -41,6 +41,7 @@ peers=10
 commas() { rev <<<"$1" | sed 's/[0-9]\{3\}/&,/g; s/,$//' | rev; }
 prefixes=$((size + size / 10))
 
+# shellcheck source-path=SCRIPTDIR source=measure-lib.sh
 . "$(dirname "$0")/measure-lib.sh"
 
 rib=$work/lists-rib.gz
@@ -126,11 +127,15 @@ for ((run = 0; run < runs; run++)); do
   "$usage" "$work/one.rsc" "$cli" "${one[@]}" >>"$work/one.usage"
   "$usage" "$work/six.rsc" "$cli" "${six[@]}" >>"$work/six.usage"
 done
-for name in one six; do
-  for field in wall:1 cpu:2 mem:3; do
-    printf -v "${name}_${field%:*}" '%s' "$(awk -v f="${field#*:}" '{ print $f }' "$work/$name.usage" | median)"
-  done
-done
+# taken NAME FIELD: the median of child_usage's FIELD (1 wall, 2 processor
+# time, 3 peak memory) over NAME's runs.
+taken() { awk -v f="$2" '{ print $f }' "$work/$1.usage" | median; }
+one_wall=$(taken one 1)
+one_cpu=$(taken one 2)
+one_mem=$(taken one 3)
+six_wall=$(taken six 1)
+six_cpu=$(taken six 2)
+six_mem=$(taken six 3)
 "$table" expect "$peers" "$size" "$telecom_ases" | grep -v : >"$work/expected" || true
 blocks "$work/one.blocks" 1 >"$work/one.list"
 [[ -s $work/one.list ]] || fail "the one list has no blocks"
