@@ -81,7 +81,8 @@ fuzz:
 # A report, not a test: the core against its floors and the window against a
 # bare Qt window, as tables of ratios (figures in docs/performance.md).
 # QUENDREL_BENCH_QUICK=1 leaves out the full-size BGP table (minutes to make,
-# more to decompress), and says so.
+# more to decompress) and makes the several-lists table a tenth of its size,
+# and says so.
 bench: everything
 	@bash scripts/install-deps.sh bench
 	@bash bench/report.sh $(BUILD_DIR)

@@ -6,8 +6,9 @@
 # so the export writes to the file system the program would live on. The
 # window's start-up is measured on the xcb platform under an Xvfb of its own.
 # `quendrel-cli prefixes` is set against iprange by prefixes-bench.sh, and on
-# a BGP table against bgpdump and zcat/bzcat by bgp-tables-bench.sh; the
-# memory of decompression bombs is bombs-bench.sh's; what an /import of a
+# a BGP table against bgpdump and zcat/bzcat by bgp-tables-bench.sh; six
+# lists from one read against one list by lists-bench.sh; the memory of
+# decompression bombs is bombs-bench.sh's; what an /import of a
 # route list costs the router, in the /import model of tests/routeros_model,
 # is import_cost_bench's; `quendrel-cli fetch` is set against `curl -o` by
 # fetch-bench.sh.
@@ -55,6 +56,7 @@ cat "$work/large-fields.txt"
 bash "$(dirname "$0")/prefixes-bench.sh" "$build" "$work"
 bash "$(dirname "$0")/bgp-tables-bench.sh" "$build" "$work"
 bash "$(dirname "$0")/full-table-bench.sh" "$build" "$work"
+bash "$(dirname "$0")/lists-bench.sh" "$build" "$work"
 bash "$(dirname "$0")/bombs-bench.sh" "$build" "$work"
 "$build/bin/import_cost_bench"
 bash "$(dirname "$0")/fetch-bench.sh" "$build" "$work"

@@ -71,8 +71,9 @@ inline int BitWidth(Uint128 value) {
 // result is sorted, disjoint, and no two ranges are adjacent.
 template <typename Address> void Normalize(std::vector<Interval<Address>> &intervals) {
     if (intervals.empty()) return;
-    std::sort(intervals.begin(), intervals.end(),
-              [](const Interval<Address> &a, const Interval<Address> &b) { return a.first < b.first; });
+    // Sets swept from a table or cut from normalized ones come in order already.
+    const auto byFirst = [](const Interval<Address> &a, const Interval<Address> &b) { return a.first < b.first; };
+    if (!std::is_sorted(intervals.begin(), intervals.end(), byFirst)) std::sort(intervals.begin(), intervals.end(), byFirst);
     std::size_t kept = 0;
     for (std::size_t i = 1; i < intervals.size(); ++i) {
         Interval<Address> &current = intervals[kept];

@@ -164,10 +164,37 @@ struct RouteLists {
     ListMask upstreams = 0;
 };
 
+// The pool's lists of an AS, remembering the last AS asked: the entries of
+// one prefix mostly share their origin and its upstream, and the search of a
+// pool that chooses thousands of ASes costs more than the rest of an entry.
+class ListsLookup {
+public:
+    explicit ListsLookup(const AnnouncementPool &pool) : pool_(pool) {}
+    ListMask Of(std::uint32_t as) {
+        if (!known_ || as != as_) {
+            as_ = as;
+            lists_ = pool_.ListsOf(as);
+            known_ = true;
+        }
+        return lists_;
+    }
+
+private:
+    const AnnouncementPool &pool_;
+    std::uint32_t as_ = 0;
+    ListMask lists_ = 0;
+    bool known_ = false;
+};
+
+struct RouteLookups {
+    ListsLookup origin;
+    ListsLookup upstream;
+};
+
 // The lists that choose the route's origin, from its path attributes, and
 // those that choose the AS just before it. A route with no AS in its path has
 // no origin and is never chosen.
-RouteLists ListsOfRoute(const unsigned char *at, std::size_t size, std::size_t asSize, const AnnouncementPool &pool) {
+RouteLists ListsOfRoute(const unsigned char *at, std::size_t size, std::size_t asSize, RouteLookups &lookups) {
     const unsigned char *path = nullptr;
     std::size_t pathSize = 0;
     const unsigned char *path4 = nullptr;
@@ -215,11 +242,11 @@ RouteLists ListsOfRoute(const unsigned char *at, std::size_t size, std::size_t a
     }
     if (tail.count == 0) return {};
     if (!tail.set) {
-        const ListMask origins = pool.ListsOf(MemberAs(tail, tail.count - 1, asSize));
-        return {origins, tail.hasUpstream ? pool.ListsOf(tail.upstream) : 0};
+        const ListMask origins = lookups.origin.Of(MemberAs(tail, tail.count - 1, asSize));
+        return {origins, tail.hasUpstream ? lookups.upstream.Of(tail.upstream) : 0};
     }
     ListMask origins = 0;
-    for (unsigned i = 0; i < tail.count; ++i) origins |= pool.ListsOf(MemberAs(tail, i, asSize));
+    for (unsigned i = 0; i < tail.count; ++i) origins |= lookups.origin.Of(MemberAs(tail, i, asSize));
     return {origins, 0};
 }
 
@@ -231,7 +258,8 @@ Uint128 AddressFromBytes(const unsigned char *bytes, std::size_t size) noexcept 
 
 class MrtReader {
 public:
-    MrtReader(io::ByteSource &bytes, AnnouncementPool &pool) : bytes_(bytes), pool_(pool) {}
+    MrtReader(io::ByteSource &bytes, AnnouncementPool &pool)
+        : bytes_(bytes), pool_(pool), lookups_{ListsLookup(pool), ListsLookup(pool)} {}
 
     TableSummary Read() {
         summary_.compression = bytes_.Kind();
@@ -425,7 +453,7 @@ private:
         const std::uint16_t peerAs = record.U16("the peer AS");
         const std::uint16_t attributesSize = record.U16("the attribute length");
         const unsigned char *attributes = record.TakeCounted(attributesSize, "the attribute length");
-        const RouteLists lists = ListsOfRoute(attributes, attributesSize, 2, pool_);
+        const RouteLists lists = ListsOfRoute(attributes, attributesSize, 2, lookups_);
         ++summary_.entries;
         const std::pair<Uint128, std::uint32_t> peerKey{AddressFromBytes(peer, addressSize), peerAs + (ipv6 ? 0x10000u : 0)};
         if (peerKey != lastV1Peer_) {
@@ -470,7 +498,7 @@ private:
             record.Take(addPath ? 8 : 4, addPath ? "an entry's time and path identifier" : "an entry's originated time");
             const std::uint16_t attributesSize = record.U16("an entry's attribute length");
             const unsigned char *attributes = record.TakeCounted(attributesSize, "an entry's attribute length");
-            const RouteLists route = ListsOfRoute(attributes, attributesSize, 4, pool_);
+            const RouteLists route = ListsOfRoute(attributes, attributesSize, 4, lookups_);
             lists.origins |= route.origins;
             lists.upstreams &= route.upstreams;
         }
@@ -480,6 +508,7 @@ private:
 
     io::ByteSource &bytes_;
     AnnouncementPool &pool_;
+    RouteLookups lookups_;
     TableSummary summary_;
     std::unique_ptr<unsigned char[]> buffer_{new unsigned char[kFirstBufferSize]};
     std::size_t capacity_ = kFirstBufferSize;

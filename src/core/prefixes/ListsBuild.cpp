@@ -86,10 +86,12 @@ public:
         AddressSet all;
         Families families{false, false};
         for (std::size_t i = 0; i < sets_.size(); ++i) {
-            all = Union(all, sets_[i]);
+            all.ipv4.insert(all.ipv4.end(), sets_[i].ipv4.begin(), sets_[i].ipv4.end());
+            all.ipv6.insert(all.ipv6.end(), sets_[i].ipv6.begin(), sets_[i].ipv6.end());
             families.ipv4 = families.ipv4 || targets_[i].families.ipv4;
             families.ipv6 = families.ipv6 || targets_[i].families.ipv6;
         }
+        Normalize(all);
         summary_ = SummarizeSet(all, families);
     }
     void Write(const TextSink &sink) const override {
@@ -177,9 +179,11 @@ std::unique_ptr<PreparedRouteList> PrepareRouteLists(const RouteListsRequest &re
         origins.lists.push_back(fact.originAs);
     }
 
-    bgp::AnnouncementPool pool(origins);
+    // Held only until its prefixes are dealt to the lists: the lists' sets
+    // are worked out after, and should not stack on a million pooled prefixes.
+    auto pool = std::make_unique<bgp::AnnouncementPool>(origins);
     for (auto &[index, opened] : later) {
-        read[index] = ReadPrefixSourceForLists(std::move(opened), selections, fromRir, &pool, registry);
+        read[index] = ReadPrefixSourceForLists(std::move(opened), selections, fromRir, pool.get(), registry);
     }
     std::vector<SourceSummary> summaries;
     for (auto &summary : read) summaries.push_back(std::move(*summary));
@@ -207,7 +211,8 @@ std::unique_ptr<PreparedRouteList> PrepareRouteLists(const RouteListsRequest &re
 
     std::vector<AddressSet> byOrigin;
     std::vector<AddressSet> asCustomers;
-    pool.Classify(byOrigin, asCustomers, customerLists, anyFamily);
+    pool->Classify(byOrigin, asCustomers, customerLists, anyFamily);
+    pool.reset();
     std::vector<AddressSet> raw(count);
     std::vector<AddressSet> customersAdded(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -230,7 +235,7 @@ std::unique_ptr<PreparedRouteList> PrepareRouteLists(const RouteListsRequest &re
     std::vector<bool> done(count, false);
     for (const std::size_t i : TakingOrder(lists)) {
         const auto way = WayOf(lists[i]);
-        AddressSet set = raw[i];
+        AddressSet set = std::move(raw[i]);
         for (std::size_t j = 0; j < count; ++j) {
             if (!done[j]) continue;
             const bool sameWay = way && WayOf(lists[j]) == way;
