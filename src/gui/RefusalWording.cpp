@@ -1,5 +1,6 @@
 #include "RefusalWording.h"
 
+#include "fetch/Download.h"
 #include "io/ByteSource.h"
 #include "prefixes/RouteListBuild.h"
 #include "prefixes/ShrinkShare.h"
@@ -88,6 +89,8 @@ std::string FieldReasonInWindowWords(const FieldRefused &refusal) {
     return refusal.Reason();
 }
 
+std::string FetchFaultInWindowWords(const fetch::FetchFailed &failed) { return failed.Url() + ": " + failed.Fault(); }
+
 std::string RefusalInWindowWords(const std::exception &refusal) {
     if (const auto *shrink = dynamic_cast<const prefixes::ShrinkRefused *>(&refusal)) {
         return "增量脚本会撤下路由器现有的 " + shrink->family + " 列表 " + prefixes::DecimalText(shrink->held) +
@@ -100,6 +103,9 @@ std::string RefusalInWindowWords(const std::exception &refusal) {
     }
     if (const auto *read = dynamic_cast<const io::ReadError *>(&refusal)) {
         return "无法读取数据文件 " + Quoted(read->Place().source) + ": " + read->Reason();
+    }
+    if (const auto *failed = dynamic_cast<const fetch::FetchFailed *>(&refusal)) {
+        return "无法下载 " + FetchFaultInWindowWords(*failed);
     }
     if (const auto *incomplete = dynamic_cast<const IncompleteRequest *>(&refusal)) return WhatIsMissing(*incomplete);
     if (const auto *bad = dynamic_cast<const BadInput *>(&refusal)) return WhereInTheData(*bad);

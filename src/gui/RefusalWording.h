@@ -12,6 +12,13 @@ std::string RefusalInWindowWords(const std::exception &refusal);
 
 class FieldRefused;
 
+namespace fetch {
+class FetchFailed;
+}
+
+// A failed download in the window's words: its URL and what went wrong.
+std::string FetchFaultInWindowWords(const fetch::FetchFailed &failed);
+
 // Why a field text was refused, in the window's words, to follow the field's
 // label; the core's own reason where the refusal does not say which rule the
 // text broke.

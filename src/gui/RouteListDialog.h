@@ -16,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -23,10 +24,12 @@ class QRadioButton;
 namespace quendrel {
 
 // "当前路由表": current route lists built from registry statistics, plain
-// lists and BGP tables, written as a RouterOS route or address-list script
-// through the same core function as `quendrel-cli prefixes`. The choices are
-// kept in the user's settings. Building runs on a thread of its own, so the
-// window keeps answering; cancelling or closing leaves the target as it was.
+// lists and BGP tables, files or named sources the core fetches, written as a
+// RouterOS route or address-list script through the same core function as
+// `quendrel-cli prefixes`. The choices are kept in the user's settings.
+// Building (downloads first) runs on a thread of its own, so the window keeps
+// answering; cancelling or closing leaves the target and the cache as they
+// were.
 class RouteListDialog : public QDialog {
     Q_OBJECT
 
@@ -40,6 +43,7 @@ private:
     QWidget *CreateFilesPage();
     QWidget *CreateChoicePage();
     QWidget *CreateOutputPage();
+    QPushButton *CreateNamedSourceButton();
 
     void ShowChoices(const platform::RouteListChoices &choices);
     platform::RouteListChoices Choices() const;
@@ -47,6 +51,8 @@ private:
     void AddFiles(QListWidget *list, const QString &caption);
     void AddChosenFiles(QListWidget *list, const QStringList &paths);
     void AddFileRow(QListWidget *list, const QString &path);
+    void DescribeRow(QListWidgetItem *row);
+    void DescribeFetchedRows();
     QString OutputPath() const;
     void ShowOutputPlaceholder();
     void OfferShrinkWayForward(const RouteListOutcome &outcome);
@@ -67,6 +73,7 @@ private:
     QListWidget *excludes_ = nullptr;
     QLineEdit *since_ = nullptr;
     QLabel *sinceNote_ = nullptr;
+    QCheckBox *offline_ = nullptr;
     QLineEdit *countries_ = nullptr;
     QLineEdit *originAs_ = nullptr;
     QCheckBox *statusAllocated_ = nullptr;
@@ -84,6 +91,7 @@ private:
     QLineEdit *list_ = nullptr;
     QLineEdit *comment_ = nullptr;
     QLineEdit *output_ = nullptr;
+    QLabel *progressNote_ = nullptr;
     QProgressBar *progress_ = nullptr;
     QPushButton *build_ = nullptr;
     QPushButton *cancel_ = nullptr;

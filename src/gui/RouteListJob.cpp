@@ -1,15 +1,24 @@
 #include "RouteListJob.h"
 
+#include "FetchedSourceNames.h"
 #include "Notices.h"
 #include "RefusalWording.h"
 
+#include "fetch/NamedSources.h"
+#include "fetch/SourceFetch.h"
 #include "io/FallbackWrite.h"
 #include "io/InputLines.h"
 #include "io/StreamedWrite.h"
 #include "prefixes/PrefixSources.h"
+#include "prefixes/WholeSourceCheck.h"
 
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <algorithm>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 
 using namespace quendrel::io;
 
@@ -49,20 +58,87 @@ bool WriteBlocksBeside(const std::string &script, const prefixes::PreparedRouteL
     return false;
 }
 
+// A refusal of the job's own, already in the window's words.
+class JobRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string UtcText(std::int64_t when) {
+    return QDateTime::fromSecsSinceEpoch(when, QTimeZone::utc())
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"))
+        .toStdString();
+}
+
+// "“APNIC 统计” (stats:apnic)", or a URL quoted.
+std::string Named(const std::string &entry) {
+    const std::string label = FetchedSourceLabel(QString::fromStdString(entry)).toStdString();
+    return "“" + label + "”" + (label == entry ? "" : " (" + entry + ")");
+}
+
+// `request` with each fetched entry of its data replaced by its file in
+// the cache, every download shown in its progress.
+prefixes::RouteListRequest WithFetchedSources(prefixes::RouteListRequest request, const RouteListFetching &fetching) {
+    if (std::ranges::none_of(request.from, fetch::IsFetched)) return request;
+    fetch::SourceFetching sources;
+    sources.base = fetch::SourceBaseFromEnvironment();
+    sources.offline = fetching.offline;
+    io::BuildProgress *progress = request.progress;
+    const fetch::TransferReport report = [progress](std::uint64_t received, std::uint64_t total) {
+        if (progress == nullptr) return true;
+        progress->bytesTotal = total;
+        progress->bytesRead = received;
+        return !progress->cancelled.load();
+    };
+    for (std::string &entry : request.from) {
+        if (!fetch::IsFetched(entry)) continue;
+        const auto cached = CachedCopyOf(entry);
+        if (fetching.offline && !cached) {
+            throw JobRefused(Named(entry) + " 还没有下载过, 离线时不能使用; 请取消勾选“离线”, 让它先下载一次");
+        }
+        if (fetching.downloading) fetching.downloading(entry);
+        if (progress != nullptr) {
+            progress->bytesRead = 0;
+            progress->bytesTotal = 0;
+        }
+        try {
+            entry = fetch::FetchSource(entry, sources, prefixes::WholeSourceProblem, report).path;
+        } catch (const fetch::FetchFailed &failed) {
+            std::string message = "无法下载 " + Named(entry) + ": " + FetchFaultInWindowWords(failed) +
+                                  "。缓存中的文件保持原样";
+            if (cached) message += "; 它是 " + UtcText(cached->fetched) + " 下载的, 勾选“离线”即可用它生成";
+            throw JobRefused(message);
+        }
+        if (Cancelled(request)) throw BuildCancelled();
+    }
+    if (fetching.downloading) fetching.downloading("");
+    if (progress != nullptr) progress->bytesRead = 0;
+    return request;
+}
+
 } // namespace
 
-RouteListOutcome RunRouteListJob(const prefixes::RouteListRequest &request,
-                                 const RouteListDestination &destination) noexcept {
+std::optional<CachedCopy> CachedCopyOf(const std::string &entry) {
+    const fetch::FetchCache cache(fetch::FetchCache::DefaultFolder());
+    if (cache.Folder().empty()) return std::nullopt;
+    const auto found = fetch::IsWebAddress(entry) ? cache.Find(entry) : cache.NewestOf(entry);
+    if (!found) return std::nullopt;
+    return CachedCopy{cache.DataPath(found->url), found->fetched};
+}
+
+RouteListOutcome RunRouteListJob(const prefixes::RouteListRequest &original, const RouteListDestination &destination,
+                                 const RouteListFetching &fetching) noexcept {
     RouteListOutcome outcome;
     try {
         for (const std::string *script : {&destination.path, &destination.fallback}) {
-            if (!script->empty() && !request.since.empty() && request.since == *script + kBlockListSuffix) {
+            if (!script->empty() && !original.since.empty() && original.since == *script + kBlockListSuffix) {
                 outcome.result = RouteListOutcome::Result::Refused;
-                outcome.message = "上次数据 “" + request.since + "” 正是这次要保存地址块列表的文件, 而路由器在导入"
+                outcome.message = "上次数据 “" + original.since + "” 正是这次要保存地址块列表的文件, 而路由器在导入"
                                   "脚本之前一直保有其中的地址块; 请给脚本另选一个输出文件";
                 return outcome;
             }
         }
+        const prefixes::RouteListRequest request = WithFetchedSources(original, fetching);
         const std::unique_ptr<prefixes::PreparedRouteList> list = prefixes::PrepareRouteList(request);
         outcome.summary = list->Summary();
         const auto render = [&list](const TextSink &sink) { list->Write(sink); };
@@ -85,6 +161,9 @@ RouteListOutcome RunRouteListJob(const prefixes::RouteListRequest &request,
         return outcome;
     } catch (const BuildCancelled &) {
         outcome.result = RouteListOutcome::Result::Cancelled;
+    } catch (const JobRefused &refused) {
+        outcome.result = RouteListOutcome::Result::Refused;
+        outcome.message = refused.what();
     } catch (const std::exception &error) {
         outcome.result = RouteListOutcome::Result::Refused;
         outcome.message = RefusalInWindowWords(error);

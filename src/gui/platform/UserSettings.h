@@ -23,7 +23,7 @@ QString SettingsFileName();
 // The route-list dialog's choices, in the group "routeList" of the same file,
 // so that an admin can prepare them by hand. Texts are as the user typed them.
 struct RouteListChoices {
-    QStringList sources;
+    QStringList sources; // files, and named sources or URLs that are fetched ("ris:rrc00")
     QStringList excludes;
     QString since;                                    // empty: a full script
     QString countries = QStringLiteral("CN");         // "CN HK"
@@ -36,6 +36,7 @@ struct RouteListChoices {
     QString list;
     QString comment; // empty: the list's own tag
     QString output;                                   // empty: cnc.rsc beside the program
+    bool offline = false; // named sources from the cache as they are, nothing fetched
 
     friend bool operator==(const RouteListChoices &, const RouteListChoices &) = default;
 };
