@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace quendrel::io {
 
@@ -41,7 +42,10 @@ ByteSource::ByteSource(const std::string &name, io::BuildProgress *progress)
     do {
         fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) throw ReadError("cannot read '" + displayName_ + "'", std::strerror(errno), displayName_);
+    if (fd_ < 0) {
+        throw ReadError("cannot read '" + displayName_ + "'", std::strerror(errno), displayName_,
+                        {RefusalReason::CannotOpen, {}, {}, errno});
+    }
     ownsFd_ = true;
 }
 
@@ -53,7 +57,9 @@ ByteSource::~ByteSource() {
     if (ownsFd_) ::close(fd_);
 }
 
-void ByteSource::Fail(const std::string &reason) const { throw ReadError(displayName_, reason, displayName_); }
+void ByteSource::Fail(const std::string &reason, RefusalCause cause) const {
+    throw ReadError(displayName_, reason, displayName_, std::move(cause));
+}
 
 void ByteSource::EndDecoder() noexcept {
     if (!decoderReady_) return;
@@ -85,7 +91,10 @@ bool ByteSource::FillInput() {
             inputEnded_ = true;
             return false;
         }
-        if (errno != EINTR) throw ReadError("cannot read '" + displayName_ + "'", std::strerror(errno), displayName_);
+        if (errno != EINTR) {
+            throw ReadError("cannot read '" + displayName_ + "'", std::strerror(errno), displayName_,
+                            {RefusalReason::CannotRead, {}, {}, errno});
+        }
     }
 }
 
@@ -159,7 +168,8 @@ void ByteSource::CheckNextStream(std::string_view magic, std::string_view format
     if (have == 0) return;
     if (have < magic.size() || std::memcmp(input_.get() + inputBegin_, magic.data(), magic.size()) != 0) {
         Fail("bytes that are not " + std::string(format) + " data follow the end of the " + std::string(format) +
-             " data (a damaged file, or something appended to it)");
+             " data (a damaged file, or something appended to it)",
+             {RefusalReason::BytesAfterCompressedData, {}, {std::string(format)}});
     }
 }
 
@@ -168,13 +178,18 @@ std::size_t ByteSource::Inflate(char *out, std::size_t size) {
     for (;;) {
         if (!inStream_ && streamEnded_) CheckNextStream("\x1f\x8b", "gzip");
         if (inputBegin_ == inputEnd_ && !FillInput()) {
-            if (inStream_) Fail("the gzip data ends before its end marker: " + std::string(kCutShort));
+            if (inStream_) {
+                Fail("the gzip data ends before its end marker: " + std::string(kCutShort),
+                     {RefusalReason::CompressedDataCutShort, {}, {"gzip"}});
+            }
             return 0;
         }
         if (!decoderReady_) {
             zlib_ = z_stream{};
             // 16 + window bits: gzip wrapping only.
-            if (inflateInit2(&zlib_, 16 + MAX_WBITS) != Z_OK) Fail("cannot start the gzip decoder");
+            if (inflateInit2(&zlib_, 16 + MAX_WBITS) != Z_OK) {
+                Fail("cannot start the gzip decoder", {RefusalReason::DecoderFailed, {}, {"gzip"}});
+            }
             decoderReady_ = true;
         }
         inStream_ = true;
@@ -189,9 +204,12 @@ std::size_t ByteSource::Inflate(char *out, std::size_t size) {
             // Another member may follow; only the end of the file ends the data.
             inStream_ = false;
             streamEnded_ = true;
-            if (inflateReset(&zlib_) != Z_OK) Fail("cannot restart the gzip decoder");
+            if (inflateReset(&zlib_) != Z_OK) {
+                Fail("cannot restart the gzip decoder", {RefusalReason::DecoderFailed, {}, {"gzip"}});
+            }
         } else if (status != Z_OK && status != Z_BUF_ERROR) {
-            Fail(std::string("the gzip data is damaged (") + (zlib_.msg != nullptr ? zlib_.msg : "unknown error") + ")");
+            Fail(std::string("the gzip data is damaged (") + (zlib_.msg != nullptr ? zlib_.msg : "unknown error") + ")",
+                 {RefusalReason::CompressedDataDamaged, {}, {"gzip"}});
         }
         if (produced > 0) return produced;
     }
@@ -202,12 +220,17 @@ std::size_t ByteSource::Bunzip(char *out, std::size_t size) {
     for (;;) {
         if (!inStream_ && streamEnded_) CheckNextStream("BZh", "bzip2");
         if (inputBegin_ == inputEnd_ && !FillInput()) {
-            if (inStream_) Fail("the bzip2 data ends before its end marker: " + std::string(kCutShort));
+            if (inStream_) {
+                Fail("the bzip2 data ends before its end marker: " + std::string(kCutShort),
+                     {RefusalReason::CompressedDataCutShort, {}, {"bzip2"}});
+            }
             return 0;
         }
         if (!decoderReady_) {
             bzip_ = bz_stream{};
-            if (BZ2_bzDecompressInit(&bzip_, 0, 0) != BZ_OK) Fail("cannot start the bzip2 decoder");
+            if (BZ2_bzDecompressInit(&bzip_, 0, 0) != BZ_OK) {
+                Fail("cannot start the bzip2 decoder", {RefusalReason::DecoderFailed, {}, {"bzip2"}});
+            }
             decoderReady_ = true;
         }
         inStream_ = true;
@@ -226,7 +249,8 @@ std::size_t ByteSource::Bunzip(char *out, std::size_t size) {
             EndDecoder();
         } else if (status != BZ_OK) {
             Fail(status == BZ_DATA_ERROR_MAGIC ? "the bzip2 data is damaged (a stream does not start with its signature)"
-                                               : "the bzip2 data is damaged (a block fails its check)");
+                                               : "the bzip2 data is damaged (a block fails its check)",
+                 {RefusalReason::CompressedDataDamaged, {}, {"bzip2"}});
         }
         if (produced > 0) return produced;
     }

@@ -49,7 +49,8 @@ OpenedSource Open(const std::string &name, BuildProgress *progress) {
 // A line reader finds the text's faults (CR line ends...) before the want
 // of data is named.
 [[noreturn]] void RefuseNoData(const std::string &displayName, Compression compression) {
-    throw BadInput(displayName + ": holds no data" + (compression != Compression::None ? " once decompressed" : "") +
+    throw BadInput::InSource({RefusalReason::NoData, {}, {std::string(compression != Compression::None ? CompressionName(compression) : "")}},
+                   displayName, std::string("holds no data") + (compression != Compression::None ? " once decompressed" : "") +
                    " (an empty file, or only comments and blank lines: a download that failed?); every source must "
                    "hold addresses or a table");
 }
@@ -57,11 +58,13 @@ OpenedSource Open(const std::string &name, BuildProgress *progress) {
 // What cannot be read as text, refused before a line of it is judged.
 void RefuseBinary(const OpenedSource &opened, std::string_view expected) {
     if (opened.format == InputFormat::Compressed) {
-        throw BadInput(opened.bytes->DisplayName() + ": holds compressed data inside its " +
+        throw BadInput::InSource({RefusalReason::CompressedInsideCompressed, {}, {std::string(CompressionName(opened.bytes->Kind()))}},
+                       opened.bytes->DisplayName(), "holds compressed data inside its " +
                        std::string(CompressionName(opened.bytes->Kind())) + " data; decompress it first");
     }
     if (opened.format == InputFormat::Unrecognised && opened.binary) {
-        throw BadInput(opened.bytes->DisplayName() + ": is binary data of no known format (neither MRT, gzip nor "
+        throw BadInput::InSource({RefusalReason::UnknownBinaryData},
+                       opened.bytes->DisplayName(), "is binary data of no known format (neither MRT, gzip nor "
                        "bzip2): a damaged file, or not " + std::string(expected));
     }
 }
@@ -136,7 +139,7 @@ SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &sele
                 merged.Check();
             }
         } catch (const BadLine &problem) {
-            source.Fail(problem.what());
+            source.Fail(problem.what(), problem.Cause());
         }
     }
     if (format == InputFormat::Empty) RefuseNoData(source.DisplayName(), compression);
@@ -147,7 +150,8 @@ SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &sele
     }
     if (rir) {
         if (const auto problem = rir->CountProblem()) {
-            throw BadInput(source.DisplayName() + ": " + *problem, {source.DisplayName(), 0, 0, 0}, *problem);
+            throw BadInput(rir->CountProblemCause(), source.DisplayName() + ": " + *problem,
+                           {source.DisplayName(), 0, 0, 0}, *problem);
         }
         summary.rir = true;
         summary.header = rir->Header();
@@ -167,7 +171,9 @@ InputFormat CheckWholeSource(const std::string &name, BuildProgress *progress) {
 void ReadPlainList(const std::string &name, const Families &families, AddressSet &set, BuildProgress *progress) {
     OpenedSource opened = Open(name, progress);
     if (opened.format == InputFormat::MrtTable || opened.format == InputFormat::MrtUpdates) {
-        throw BadInput(opened.bytes->DisplayName() + ": holds " + std::string(FormatName(opened.format)) +
+        throw BadInput::InSource({opened.format == InputFormat::MrtUpdates ? RefusalReason::MrtUpdatesWhereListExpected
+                                                                 : RefusalReason::MrtTableWhereListExpected},
+                       opened.bytes->DisplayName(), "holds " + std::string(FormatName(opened.format)) +
                        ", not a plain list of prefixes, addresses and ranges");
     }
     RefuseBinary(opened, "a plain list of prefixes, addresses and ranges");
@@ -182,7 +188,7 @@ void ReadPlainList(const std::string &name, const Families &families, AddressSet
             AddPlainEntry(line, families, set);
             merged.Check();
         } catch (const BadLine &problem) {
-            source.Fail(problem.what());
+            source.Fail(problem.what(), problem.Cause());
         }
     }
     if (!data) RefuseNoData(source.DisplayName(), compression);
