@@ -108,6 +108,10 @@ prefixes::RouteListRequest WithFetchedSources(prefixes::RouteListRequest request
                                   "。缓存中的文件保持原样";
             if (cached) message += "; 它是 " + UtcText(cached->fetched) + " 下载的, 勾选“离线”即可用它生成";
             throw JobRefused(message);
+        } catch (const BadInput &refused) {
+            // The cache folder, or a name the core does not know.
+            const std::string words = ReasonInWindowWords(refused.Cause());
+            throw JobRefused("无法下载 " + Named(entry) + ": " + (words.empty() ? std::string(refused.what()) : words));
         }
         if (Cancelled(request)) throw BuildCancelled();
     }

@@ -477,7 +477,8 @@ void RouteListDialogTest::refusalIsReportedAndKeepsTheTarget_data() {
     badLine.list = QStringLiteral("cn");
     QTest::newRow("a line of the data, named with its file and line")
         << badLine
-        << QStringLiteral("数据文件 “%1” 第 2 行不能使用: '1.2.3.4/24' has host bits set").arg(badLine.sources[0])
+        << QStringLiteral("数据文件 “%1” 第 2 行不能使用: “1.2.3.4/24” 的主机位不全为零 (地址不是这个前缀长度的网络地址)")
+               .arg(badLine.sources[0])
         << true;
 
     RouteListChoices noCountry;
@@ -494,7 +495,7 @@ void RouteListDialogTest::refusalIsReportedAndKeepsTheTarget_data() {
     missing.gateway = QStringLiteral("pppoe-out1");
     QTest::newRow("a data file that is gone")
         << missing
-        << QStringLiteral("无法读取数据文件 “%1”: No such file or directory").arg(missing.sources[0]) << true;
+        << QStringLiteral("无法读取数据文件 “%1”: 文件或文件夹不存在").arg(missing.sources[0]) << true;
 
     RouteListChoices badRecord;
     badRecord.sources = {Lay(QStringLiteral("rib.mrt"), QByteArray("\0\0\0\0\0\x0d\0\x02\0\0\0\x04\0\0\0\0", 16))};
@@ -502,9 +503,46 @@ void RouteListDialogTest::refusalIsReportedAndKeepsTheTarget_data() {
     badRecord.gateway = QStringLiteral("pppoe-out1");
     QTest::newRow("a record of a BGP table, named with its file, record and byte")
         << badRecord
-        << QStringLiteral("数据文件 “%1” 第 1 条记录 (自第 0 字节起) 不能使用: a RIB record comes before any peer "
-                          "table (PEER_INDEX_TABLE)")
+        << QStringLiteral("数据文件 “%1” 第 1 条记录 (自第 0 字节起) 不能使用: RIB 记录出现在任何对等体表 "
+                          "(PEER_INDEX_TABLE) 之前")
                .arg(badRecord.sources[0])
+        << true;
+
+    RouteListChoices cutLine;
+    cutLine.sources = {Lay(QStringLiteral("cut.txt"), "10.0.0.0/24\n10.0.1.0/2")};
+    cutLine.gateway = QStringLiteral("pppoe-out1");
+    QTest::newRow("a last line without its line end")
+        << cutLine
+        << QStringLiteral("数据文件 “%1” 第 2 行不能使用: 数据在这一行中间结束, 没有行尾: 文件可能不完整 (下载没有完成?); "
+                          "手写的文件在最后一行之后也需要换行 (按回车再保存)")
+               .arg(cutLine.sources[0])
+        << true;
+
+    const std::string gzip = quendrel::compressed::Gzip("10.0.0.0/24\n");
+    RouteListChoices cutGzip;
+    cutGzip.sources = {Lay(QStringLiteral("cut.txt.gz"), QByteArray::fromStdString(gzip.substr(0, gzip.size() - 6)))};
+    cutGzip.gateway = QStringLiteral("pppoe-out1");
+    QTest::newRow("a gzip stream cut short")
+        << cutGzip
+        << QStringLiteral("无法读取数据文件 “%1”: gzip 数据在结束标记之前中断: 文件不完整 (下载或复制被中断?)")
+               .arg(cutGzip.sources[0])
+        << true;
+
+    RouteListChoices counts;
+    counts.sources = {Lay(QStringLiteral("short-stats.txt"), QByteArray::fromStdString(quendrel::fetch_test::RirStatisticsShort()))};
+    counts.gateway = QStringLiteral("pppoe-out1");
+    QTest::newRow("statistics whose counts disagree")
+        << counts
+        << QStringLiteral("数据文件 “%1” 不能使用: 文件不完整或已损坏: 版本行说有 3 条记录, 文件中有 2 条").arg(counts.sources[0])
+        << true;
+
+    RouteListChoices rirField;
+    rirField.sources = {Lay(QStringLiteral("bad-country.txt"), "2|apnic|20261211|1|19830613|20261210|+1000\n"
+                                                               "apnic|中国|ipv4|1.0.1.0|256|20110414|allocated\n")};
+    rirField.gateway = QStringLiteral("pppoe-out1");
+    QTest::newRow("a field of statistics, its text shown as written")
+        << rirField
+        << QStringLiteral("数据文件 “%1” 第 2 行不能使用: “中国” 不是国家代码 (两个大写字母, 或为空)").arg(rirField.sources[0])
         << true;
 
     RouteListChoices nothing;
@@ -951,6 +989,19 @@ void RouteListDialogTest::downloadShowsItsProgressAndCancelKeepsTheCache() {
                             QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd"))) &&
                  row.endsWith(QStringLiteral("序列号 20261213")),
              qPrintable(row));
+
+    // A download that fails is told in Chinese, with the URL and the cached
+    // copy to build from offline; the cache keeps that copy.
+    const QMap<QString, QByteArray> fetched = CacheContents();
+    qputenv("QUENDREL_SOURCE_BASE", QByteArray::fromStdString(server.Base() + "/gone"));
+    const SeenMessageBox failed = BuildAndWait(dialog);
+    const QString url = QString::fromStdString(server.Base() + "/gone" + path);
+    QVERIFY2(failed.text.startsWith(QStringLiteral("无法下载 “APNIC 统计” (stats:apnic): ") + url +
+                                    QStringLiteral(": 服务器回答 HTTP 404, 而不是文件。缓存中的文件保持原样; 它是 ")) &&
+                 failed.text.contains(QStringLiteral("勾选“离线”即可用它生成")),
+             qPrintable(failed.text));
+    QCOMPARE(failed.icon, QMessageBox::Critical);
+    QCOMPARE(CacheContents(), fetched);
 }
 
 QTEST_MAIN(RouteListDialogTest)
