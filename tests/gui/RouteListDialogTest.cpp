@@ -545,6 +545,13 @@ void RouteListDialogTest::refusalIsReportedAndKeepsTheTarget_data() {
         << QStringLiteral("数据文件 “%1” 第 2 行不能使用: “中国” 不是国家代码 (两个大写字母, 或为空)").arg(rirField.sources[0])
         << true;
 
+    RouteListChoices sinceGone;
+    sinceGone.sources = {Lay(QStringLiteral("whole.txt"), "10.0.0.0/24\n")};
+    sinceGone.gateway = QStringLiteral("pppoe-out1");
+    sinceGone.since = File(QStringLiteral("gone.rsc.blocks"));
+    QTest::newRow("previous blocks that are gone")
+        << sinceGone << QStringLiteral("数据文件 “%1” 不能使用: 文件或文件夹不存在").arg(sinceGone.since) << true;
+
     RouteListChoices nothing;
     nothing.sources = {Lay(QStringLiteral("v4-only.txt"), "10.0.0.0/8\n")};
     nothing.family = QStringLiteral("ipv6");

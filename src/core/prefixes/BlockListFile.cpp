@@ -71,7 +71,7 @@ AddressSet ReadBlockList(const std::string &name, const ScriptTarget &target, Bu
         bytes = std::make_unique<io::ByteSource>(name, progress);
         head = bytes->Peek(kRecognisedBytes);
     } catch (const io::ReadError &problem) {
-        throw BadInput(problem.Cause(), problem.what());
+        throw BadInput(problem.Cause(), problem.what(), problem.Place(), problem.Detail());
     }
     const std::string what = "not a block list written by --save-blocks";
     const std::string why = "; a delta is made from the blocks the router was loaded with, which the run that made its "
