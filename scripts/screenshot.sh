@@ -5,8 +5,9 @@
 # window alone and, when a second picture is asked for, the window again with
 # the output pane's menu open and its last item (当前路由表…) under the
 # keyboard; a third picture is of the dialog that item opens, over settings
-# prepared with a small made-up statistics file and exclude list; then stops
-# both.
+# prepared with two named sources (APNIC's statistics, a small made-up copy
+# laid in a private cache as if downloaded, and a RIS table not downloaded)
+# and an exclude list; then stops both.
 set -euo pipefail
 
 if (($# < 2 || $# > 4)); then
@@ -36,10 +37,19 @@ if [[ -n "$routelist_output" ]]; then
   printf '2|apnic|20261211|3|19830613|20261210|+1000\napnic|CN|ipv4|1.0.1.0|256|20110414|allocated\napnic|CN|ipv4|1.0.2.0|512|20110414|allocated\napnic|CN|ipv6|2001:db8::|32|20110414|allocated\n' \
     >"$work/delegated-apnic-latest"
   printf '1.0.2.0/24\n' >"$work/exclude.txt"
+  # The statistics as the fetcher keeps them: the file named by a digest of
+  # its URL and the URL's last segment, beside its record.
+  export XDG_CACHE_HOME="$work/cache"
+  mkdir -p "$XDG_CACHE_HOME/quendrel"
+  url=https://ftp.apnic.net/stats/apnic/delegated-apnic-latest
+  entry="$XDG_CACHE_HOME/quendrel/$(printf '%s' "$url" | md5sum | cut -c1-16)-delegated-apnic-latest"
+  cp "$work/delegated-apnic-latest" "$entry"
+  printf 'url\t%s\nsource\tstats:apnic\nfetched\t1797062400\netag\t\nlast-modified\t\nsize\t%s\n' \
+    "$url" "$(stat -c %s "$entry")" >"$entry.entry"
   mkdir -p "$XDG_CONFIG_HOME/Talmira"
   cat >"$XDG_CONFIG_HOME/Talmira/Quendrel.ini" <<EOF_SETTINGS
 [routeList]
-sources=$work/delegated-apnic-latest
+sources=stats:apnic, ris:rrc00
 excludes=$work/exclude.txt
 countries=CN
 status=allocated assigned

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/RefusalReason.h"
+
 #include <exception>
 #include <string>
 
@@ -11,6 +13,21 @@ namespace quendrel {
 std::string RefusalInWindowWords(const std::exception &refusal);
 
 class FieldRefused;
+
+namespace fetch {
+class FetchFailed;
+}
+
+// A failed download in the window's words: its URL and what went wrong.
+std::string FetchFaultInWindowWords(const fetch::FetchFailed &failed);
+
+// Why a reader or the fetcher refused, in the window's words, from its code
+// and what it found; "" for RefusalReason::Unspecified, where only the
+// core's own message says why.
+std::string ReasonInWindowWords(const RefusalCause &cause);
+
+// A failed system call's error number in the window's words.
+std::string SystemErrorInWindowWords(int error);
 
 // Why a field text was refused, in the window's words, to follow the field's
 // label; the core's own reason where the refusal does not say which rule the

@@ -1,5 +1,6 @@
 #include "RouteListDialog.h"
 
+#include "FetchedSourceNames.h"
 #include "Notices.h"
 #include "RefusalWording.h"
 #include "RouteListOutputName.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -125,8 +127,20 @@ RowDescription DescriptionText(const QString &path) {
     return {packed + QStringLiteral("无数据")};
 }
 
-// The same file, however its path was written.
+// A fetched source's row: what it is, and its date in the cache (with what
+// the cached file holds) or that it has not been downloaded yet.
+RowDescription FetchedDescription(const QString &entry) {
+    const auto cached = CachedCopyOf(entry.toStdString());
+    if (!cached) return {QStringLiteral("未下载")};
+    const QString when = QDateTime::fromSecsSinceEpoch(cached->fetched, QTimeZone::utc())
+                             .toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"));
+    const RowDescription held = DescriptionText(QFile::decodeName(QByteArray::fromStdString(cached->path)));
+    return {QStringLiteral("已下载于 ") + when + QStringLiteral(": ") + held.text, held.flagged};
+}
+
+// The same file, however its path was written; a fetched source by its name.
 QString SameFileKey(const QString &path) {
+    if (IsFetchedEntry(path)) return path;
     const QFileInfo file(path);
     const QString canonical = file.canonicalFilePath();
     return canonical.isEmpty() ? file.absoluteFilePath() : canonical;
@@ -181,6 +195,8 @@ RouteListDialog::RouteListDialog(QWidget *parent) : QDialog(parent) {
     choiceControls_ << lists_->Controls();
     connect(lists_, &RouteListsTable::Changed, this, [this] { ShowOutputPlaceholder(); });
 
+    progressNote_ = Named(new QLabel, "progressNote");
+    progressNote_->hide(); // until a download is under way
     progress_ = Named(new QProgressBar, "progress");
     progress_->setRange(0, kProgressSteps);
     progress_->setValue(0);
@@ -191,6 +207,7 @@ RouteListDialog::RouteListDialog(QWidget *parent) : QDialog(parent) {
     cancel_->setEnabled(false);
     close_ = AddButton("close", QStringLiteral("关闭"));
     auto *bottom = new QHBoxLayout;
+    bottom->addWidget(progressNote_);
     bottom->addWidget(progress_, 1);
     bottom->addWidget(build_);
     bottom->addWidget(cancel_);
@@ -223,7 +240,7 @@ QWidget *RouteListDialog::CreateFilesPage() {
     auto *box = Named(new QGroupBox(QStringLiteral("数据")), "filesGroup");
     auto *grid = new QGridLayout(box);
     const auto addFileList = [&](int row, const QString &caption, const char *listName, const char *addName,
-                                 const char *removeName) {
+                                 const char *removeName, QPushButton *more) {
         auto *list = Named(new QListWidget, listName);
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
         list->setMinimumHeight(56);
@@ -232,6 +249,10 @@ QWidget *RouteListDialog::CreateFilesPage() {
         auto *remove = AddButton(removeName, QStringLiteral("移除"));
         auto *buttons = new QVBoxLayout;
         buttons->addWidget(add);
+        if (more != nullptr) {
+            buttons->addWidget(more);
+            choiceControls_ << more;
+        }
         buttons->addWidget(remove);
         buttons->addStretch();
         grid->addWidget(new QLabel(caption), row, 0, Qt::AlignTop);
@@ -242,8 +263,8 @@ QWidget *RouteListDialog::CreateFilesPage() {
         choiceControls_ << list << add << remove;
         return list;
     };
-    sources_ = addFileList(0, QStringLiteral("数据文件"), "sources", "addSource", "removeSource");
-    excludes_ = addFileList(1, QStringLiteral("排除文件"), "excludes", "addExclude", "removeExclude");
+    sources_ = addFileList(0, QStringLiteral("数据文件"), "sources", "addSource", "removeSource", CreateNamedSourceButton());
+    excludes_ = addFileList(1, QStringLiteral("排除文件"), "excludes", "addExclude", "removeExclude", nullptr);
 
     since_ = AddEdit("since");
     auto *chooseSince = AddButton("chooseSince", QStringLiteral("选择…"));
@@ -255,8 +276,31 @@ QWidget *RouteListDialog::CreateFilesPage() {
     grid->addWidget(sinceNote_, 3, 1, 1, 2);
     connect(chooseSince, &QPushButton::clicked, this, [this] { ChooseSince(); });
     connect(since_, &QLineEdit::textChanged, this, [this] { ShowSinceNote(); });
-    choiceControls_ << since_ << chooseSince;
+
+    offline_ = Named(new QCheckBox(QStringLiteral("离线: 网上数据只用已下载的, 不联网")), "offline");
+    grid->addWidget(offline_, 4, 1, 1, 2);
+    choiceControls_ << since_ << chooseSince << offline_;
     return box;
+}
+
+// The public data the core fetches by name, offered by what each is and
+// grouped by kind; each item's object name is the source's name.
+QPushButton *RouteListDialog::CreateNamedSourceButton() {
+    auto *button = AddButton("addNamedSource", QStringLiteral("网上数据"));
+    button->setToolTip(QStringLiteral("添加 Quendrel 自行下载的公开数据: RIR 统计、BGP 路由表、AS 名称……"));
+    auto *menu = Named(new QMenu(button), "namedSources");
+    for (const OfferedSourceGroup &group : OfferedSourceGroups()) {
+        QMenu *kind = menu->addMenu(group.title);
+        for (const auto &source : group.sources) {
+            QAction *item = kind->addAction(source.label);
+            item->setObjectName(source.name);
+            item->setToolTip(source.name);
+            connect(item, &QAction::triggered, this,
+                    [this, name = source.name] { AddChosenFiles(sources_, {name}); });
+        }
+    }
+    button->setMenu(menu);
+    return button;
 }
 
 QWidget *RouteListDialog::CreateChoicePage() {
@@ -367,6 +411,7 @@ void RouteListDialog::ShowChoices(const platform::RouteListChoices &choices) {
     comment_->setText(choices.comment);
     output_->setText(choices.output);
     lists_->SetText(choices.lists);
+    offline_->setChecked(choices.offline);
     ShowSinceNote();
     ShowFormFields();
 }
@@ -392,6 +437,7 @@ platform::RouteListChoices RouteListDialog::Choices() const {
     choices.comment = comment_->text();
     choices.output = output_->text();
     if (lists_ != nullptr) choices.lists = lists_->Text();
+    choices.offline = offline_->isChecked();
     return choices;
 }
 
@@ -415,7 +461,7 @@ void RouteListDialog::AddChosenFiles(QListWidget *list, const QStringList &paths
     for (const QString &path : paths) {
         const QString key = SameFileKey(path);
         if (added.contains(key)) {
-            repeated << path;
+            repeated << (IsFetchedEntry(path) ? FetchedSourceLabel(path) : path);
             continue;
         }
         added << key;
@@ -427,14 +473,26 @@ void RouteListDialog::AddChosenFiles(QListWidget *list, const QStringList &paths
 }
 
 void RouteListDialog::AddFileRow(QListWidget *list, const QString &path) {
-    const RowDescription description = DescriptionText(path);
-    auto *row = new QListWidgetItem(QFileInfo(path).fileName() + QStringLiteral("  —  ") + description.text, list);
+    auto *row = new QListWidgetItem(list);
     row->setData(Qt::UserRole, path);
+    DescribeRow(row);
+}
+
+void RouteListDialog::DescribeRow(QListWidgetItem *row) {
+    const QString path = row->data(Qt::UserRole).toString();
+    const bool fetched = IsFetchedEntry(path);
+    const RowDescription description = fetched ? FetchedDescription(path) : DescriptionText(path);
+    row->setText((fetched ? FetchedSourceLabel(path) : QFileInfo(path).fileName()) + QStringLiteral("  —  ") +
+                 description.text);
     row->setToolTip(path);
-    if (description.flagged) {
-        row->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
-        row->setForeground(QColor(0x80, 0, 0));
-        row->setToolTip(path + u'\n' + description.text);
+    row->setIcon(description.flagged ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
+    row->setData(Qt::ForegroundRole, description.flagged ? QVariant(QColor(0x80, 0, 0)) : QVariant());
+    if (description.flagged) row->setToolTip(path + u'\n' + description.text);
+}
+
+void RouteListDialog::DescribeFetchedRows() {
+    for (int row = 0; row < sources_->count(); ++row) {
+        if (IsFetchedEntry(sources_->item(row)->data(Qt::UserRole).toString())) DescribeRow(sources_->item(row));
     }
 }
 
@@ -510,23 +568,40 @@ void RouteListDialog::Build() {
 }
 
 void RouteListDialog::Start(prefixes::RouteListRequest request) {
-    StartJob([request = std::move(request)](io::BuildProgress *progress, const RouteListDestination &destination) mutable {
+    StartJob([request = std::move(request)](io::BuildProgress *progress, const RouteListDestination &destination,
+                                            const RouteListFetching &fetching) mutable {
         request.progress = progress;
-        return RunRouteListJob(request, destination);
+        return RunRouteListJob(request, destination, fetching);
     });
 }
 
 void RouteListDialog::StartLists(prefixes::RouteListsRequest request) {
-    StartJob([request = std::move(request)](io::BuildProgress *progress, const RouteListDestination &destination) mutable {
+    StartJob([request = std::move(request)](io::BuildProgress *progress, const RouteListDestination &destination,
+                                            const RouteListFetching &fetching) mutable {
         request.progress = progress;
-        return RunRouteListsJob(request, destination);
+        return RunRouteListsJob(request, destination, fetching);
     });
 }
 
 template <typename Run> void RouteListDialog::StartJob(Run run) {
     buildProgress_ = std::make_shared<io::BuildProgress>();
-    worker_ = std::thread([this, run = std::move(run), destination = Destination(), progress = buildProgress_]() mutable {
-        RouteListOutcome outcome = run(progress.get(), destination);
+    RouteListFetching fetching;
+    fetching.offline = offline_->isChecked();
+    fetching.downloading = [this](const std::string &entry) {
+        const QString text = entry.empty()
+                                 ? QString()
+                                 : QStringLiteral("下载 ") + FetchedSourceLabel(QString::fromStdString(entry));
+        QMetaObject::invokeMethod(
+            this,
+            [this, text] {
+                progressNote_->setText(text);
+                progressNote_->setVisible(!text.isEmpty());
+            },
+            Qt::QueuedConnection);
+    };
+    worker_ = std::thread([this, run = std::move(run), destination = Destination(), fetching = std::move(fetching),
+                           progress = buildProgress_]() mutable {
+        RouteListOutcome outcome = run(progress.get(), destination, fetching);
         QMetaObject::invokeMethod(
             this, [this, outcome = std::move(outcome)] { Finished(outcome); }, Qt::QueuedConnection);
     });
@@ -550,6 +625,8 @@ void RouteListDialog::reject() {
 void RouteListDialog::Finished(const RouteListOutcome &outcome) {
     worker_.join();
     SetBusy(false);
+    // A download, or a cancelled one, shows in the rows' dates.
+    DescribeFetchedRows();
     QWidget *owner = isVisible() ? static_cast<QWidget *>(this) : parentWidget();
     switch (outcome.result) {
     case RouteListOutcome::Result::Written:
@@ -617,6 +694,8 @@ void RouteListDialog::SetBusy(bool busy) {
     ShowFormFields();
     progress_->setRange(0, kProgressSteps);
     progress_->setValue(0);
+    progressNote_->clear();
+    progressNote_->hide();
     if (busy) {
         progressTimer_.start();
     } else {

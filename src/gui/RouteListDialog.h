@@ -16,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -25,10 +26,12 @@ namespace quendrel {
 class RouteListsTable;
 
 // "当前路由表": current route lists built from registry statistics, plain
-// lists and BGP tables, written as a RouterOS route or address-list script
-// through the same core function as `quendrel-cli prefixes`. The choices are
-// kept in the user's settings. Building runs on a thread of its own, so the
-// window keeps answering; cancelling or closing leaves the target as it was.
+// lists and BGP tables, files or named sources the core fetches, written as a
+// RouterOS route or address-list script through the same core function as
+// `quendrel-cli prefixes`. The choices are kept in the user's settings.
+// Building (downloads first) runs on a thread of its own, so the window keeps
+// answering; cancelling or closing leaves the target and the cache as they
+// were.
 class RouteListDialog : public QDialog {
     Q_OBJECT
 
@@ -42,6 +45,7 @@ private:
     QWidget *CreateFilesPage();
     QWidget *CreateChoicePage();
     QWidget *CreateOutputPage();
+    QPushButton *CreateNamedSourceButton();
 
     void ShowChoices(const platform::RouteListChoices &choices);
     platform::RouteListChoices Choices() const;
@@ -49,6 +53,8 @@ private:
     void AddFiles(QListWidget *list, const QString &caption);
     void AddChosenFiles(QListWidget *list, const QStringList &paths);
     void AddFileRow(QListWidget *list, const QString &path);
+    void DescribeRow(QListWidgetItem *row);
+    void DescribeFetchedRows();
     QString OutputPath() const;
     void ShowOutputPlaceholder();
     void OfferShrinkWayForward(const RouteListOutcome &outcome);
@@ -71,6 +77,7 @@ private:
     QListWidget *excludes_ = nullptr;
     QLineEdit *since_ = nullptr;
     QLabel *sinceNote_ = nullptr;
+    QCheckBox *offline_ = nullptr;
     QLineEdit *countries_ = nullptr;
     QLineEdit *originAs_ = nullptr;
     QCheckBox *statusAllocated_ = nullptr;
@@ -89,6 +96,7 @@ private:
     QLineEdit *comment_ = nullptr;
     QLineEdit *output_ = nullptr;
     RouteListsTable *lists_ = nullptr;
+    QLabel *progressNote_ = nullptr;
     QProgressBar *progress_ = nullptr;
     QPushButton *build_ = nullptr;
     QPushButton *cancel_ = nullptr;

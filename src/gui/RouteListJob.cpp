@@ -1,15 +1,24 @@
 #include "RouteListJob.h"
 
+#include "FetchedSourceNames.h"
 #include "Notices.h"
 #include "RefusalWording.h"
 
+#include "fetch/NamedSources.h"
+#include "fetch/SourceFetch.h"
 #include "io/FallbackWrite.h"
 #include "io/InputLines.h"
 #include "io/StreamedWrite.h"
 #include "prefixes/PrefixSources.h"
+#include "prefixes/WholeSourceCheck.h"
 
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <algorithm>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 
 using namespace quendrel::io;
 
@@ -44,6 +53,68 @@ bool WriteBlocksBeside(const std::string &script, const prefixes::PreparedRouteL
                       "\n脚本已写入, 但它的地址块列表没有写入: 请不要导入这个脚本, 否则下一次增量脚本会从错误的"
                       "地址块算起";
     return false;
+}
+
+// A refusal of the job's own, already in the window's words.
+class JobRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string UtcText(std::int64_t when) {
+    return QDateTime::fromSecsSinceEpoch(when, QTimeZone::utc())
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"))
+        .toStdString();
+}
+
+// "“APNIC 统计” (stats:apnic)", or a URL quoted.
+std::string Named(const std::string &entry) {
+    const std::string label = FetchedSourceLabel(QString::fromStdString(entry)).toStdString();
+    return "“" + label + "”" + (label == entry ? "" : " (" + entry + ")");
+}
+
+// `from` with each fetched entry replaced by its file in the cache, every
+// download shown in `progress`.
+std::vector<std::string> WithFetchedSources(std::vector<std::string> from, io::BuildProgress *progress,
+                                            const RouteListFetching &fetching) {
+    if (std::ranges::none_of(from, fetch::IsFetched)) return from;
+    fetch::SourceFetching sources;
+    sources.base = fetch::SourceBaseFromEnvironment();
+    sources.offline = fetching.offline;
+    const fetch::TransferReport report = [progress](std::uint64_t received, std::uint64_t total) {
+        if (progress == nullptr) return true;
+        progress->bytesTotal = total;
+        progress->bytesRead = received;
+        return !progress->cancelled.load();
+    };
+    for (std::string &entry : from) {
+        if (!fetch::IsFetched(entry)) continue;
+        const auto cached = CachedCopyOf(entry);
+        if (fetching.offline && !cached) {
+            throw JobRefused(Named(entry) + " 还没有下载过, 离线时不能使用; 请取消勾选“离线”, 让它先下载一次");
+        }
+        if (fetching.downloading) fetching.downloading(entry);
+        if (progress != nullptr) {
+            progress->bytesRead = 0;
+            progress->bytesTotal = 0;
+        }
+        try {
+            entry = fetch::FetchSource(entry, sources, prefixes::WholeSourceProblem, report).path;
+        } catch (const fetch::FetchFailed &failed) {
+            std::string message = "无法下载 " + Named(entry) + ": " + FetchFaultInWindowWords(failed) +
+                                  "。缓存中的文件保持原样";
+            if (cached) message += "; 它是 " + UtcText(cached->fetched) + " 下载的, 勾选“离线”即可用它生成";
+            throw JobRefused(message);
+        } catch (const BadInput &refused) {
+            // The cache folder, or a name the core does not know.
+            const std::string words = ReasonInWindowWords(refused.Cause());
+            throw JobRefused("无法下载 " + Named(entry) + ": " + (words.empty() ? std::string(refused.what()) : words));
+        }
+        if (Cancelled(progress)) throw BuildCancelled();
+    }
+    if (fetching.downloading) fetching.downloading("");
+    if (progress != nullptr) progress->bytesRead = 0;
+    return from;
 }
 
 // Prepares the list with `prepare`, then writes it and its block list.
@@ -82,6 +153,9 @@ RouteListOutcome RunJob(const Prepare &prepare, const std::string &since, const 
         return outcome;
     } catch (const BuildCancelled &) {
         outcome.result = RouteListOutcome::Result::Cancelled;
+    } catch (const JobRefused &refused) {
+        outcome.result = RouteListOutcome::Result::Refused;
+        outcome.message = refused.what();
     } catch (const std::exception &error) {
         outcome.result = RouteListOutcome::Result::Refused;
         outcome.message = RefusalInWindowWords(error);
@@ -97,16 +171,34 @@ RouteListOutcome RunJob(const Prepare &prepare, const std::string &since, const 
 
 } // namespace
 
-RouteListOutcome RunRouteListJob(const prefixes::RouteListRequest &request,
-                                 const RouteListDestination &destination) noexcept {
-    return RunJob([&request] { return prefixes::PrepareRouteList(request); }, request.since, request.progress,
-                  destination);
+std::optional<CachedCopy> CachedCopyOf(const std::string &entry) {
+    const fetch::FetchCache cache(fetch::FetchCache::DefaultFolder());
+    if (cache.Folder().empty()) return std::nullopt;
+    const auto found = fetch::IsWebAddress(entry) ? cache.Find(entry) : cache.NewestOf(entry);
+    if (!found) return std::nullopt;
+    return CachedCopy{cache.DataPath(found->url), found->fetched};
 }
 
-RouteListOutcome RunRouteListsJob(const prefixes::RouteListsRequest &request,
-                                  const RouteListDestination &destination) noexcept {
-    return RunJob([&request] { return prefixes::PrepareRouteLists(request); }, std::string(), request.progress,
-                  destination);
+RouteListOutcome RunRouteListJob(const prefixes::RouteListRequest &request, const RouteListDestination &destination,
+                                 const RouteListFetching &fetching) noexcept {
+    return RunJob(
+        [&request, &fetching] {
+            prefixes::RouteListRequest fetched = request;
+            fetched.from = WithFetchedSources(request.from, request.progress, fetching);
+            return prefixes::PrepareRouteList(fetched);
+        },
+        request.since, request.progress, destination);
+}
+
+RouteListOutcome RunRouteListsJob(const prefixes::RouteListsRequest &request, const RouteListDestination &destination,
+                                  const RouteListFetching &fetching) noexcept {
+    return RunJob(
+        [&request, &fetching] {
+            prefixes::RouteListsRequest fetched = request;
+            fetched.from = WithFetchedSources(request.from, request.progress, fetching);
+            return prefixes::PrepareRouteLists(fetched);
+        },
+        std::string(), request.progress, destination);
 }
 
 } // namespace quendrel

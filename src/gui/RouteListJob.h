@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <optional>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace quendrel {
@@ -38,16 +40,39 @@ struct RouteListOutcome {
     prefixes::RouteListSummary summary;
 };
 
+// How the entries of the data-file list that name a source or a URL are
+// made files: fetched into the user's cache (a second fetch of an unchanged
+// file moves no data), or with `offline` taken from the cache as they are.
+// Named sources come from QUENDREL_SOURCE_BASE when it is set, as on the
+// command line.
+struct RouteListFetching {
+    bool offline = false;
+    // Called on the build's thread with each entry before it is fetched, and
+    // with "" once every one is in the cache.
+    std::function<void(const std::string &entry)> downloading;
+};
+
 // Builds the list of `request` and writes it, then its block list, each
-// whole through the atomic writer; run off the GUI thread. Once
-// `request.progress` is cancelled the target is not touched. A block list
-// that would replace `request.since` is refused: the router holds those
-// blocks until it imports the script. Lets no error escape.
-RouteListOutcome RunRouteListJob(const prefixes::RouteListRequest &request, const RouteListDestination &destination) noexcept;
+// whole through the atomic writer; run off the GUI thread. Fetched sources
+// come first, their bytes shown in `request.progress`; once it is cancelled
+// the target and the cache are not touched. A block list that would replace
+// `request.since` is refused: the router holds those blocks until it
+// imports the script. Lets no error escape.
+RouteListOutcome RunRouteListJob(const prefixes::RouteListRequest &request, const RouteListDestination &destination,
+                                 const RouteListFetching &fetching = {}) noexcept;
 
 // The same for a script of several lists, always a full one; its block
 // list holds each list's in turn.
-RouteListOutcome RunRouteListsJob(const prefixes::RouteListsRequest &request,
-                                  const RouteListDestination &destination) noexcept;
+RouteListOutcome RunRouteListsJob(const prefixes::RouteListsRequest &request, const RouteListDestination &destination,
+                                  const RouteListFetching &fetching = {}) noexcept;
+
+// The cache's copy of `entry` (a source name or a URL): its file and when
+// a fetch last found it current (Unix time); nothing when the cache does not
+// hold it.
+struct CachedCopy {
+    std::string path;
+    std::int64_t fetched = 0;
+};
+std::optional<CachedCopy> CachedCopyOf(const std::string &entry);
 
 } // namespace quendrel

@@ -1,12 +1,18 @@
 // The route-list dialog: its item in the pane's menu, files equal to the
 // command line's for the same choices, cancelling and closing that leave the
-// target alone, refusals in the error report, and choices kept between runs.
+// target alone, refusals in the error report, choices kept between runs, and
+// named sources fetched into a cache of the test's own.
 
 #include "Compressed.h"
+#include "FetchFixtures.h"
 #include "FormFixture.h"
+#include "LocalServers.h"
 #include "MessageBoxProbe.h"
 #include "RouteListsTable.h"
 #include "prefixes/ListFile.h"
+#include "RouteListJob.h"
+#include "fetch/NamedSources.h"
+#include "fetch/SourceFetch.h"
 #include "prefixes/SourceDescription.h"
 
 #include "platform/ApplicationSetup.h"
@@ -35,7 +41,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QAbstractButton>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -84,18 +96,55 @@ bool CliReadsBgpTables() {
     return cli.readAllStandardOutput().contains("--origin-as");
 }
 
+// What the data file or fetched source `entry` holds; a fetched one as its
+// copy in the cache.
+quendrel::prefixes::SourceKind KindOf(const QString &entry) {
+    std::string path = QFile::encodeName(entry).toStdString();
+    if (quendrel::fetch::IsFetched(path)) {
+        const auto cached = quendrel::CachedCopyOf(path);
+        if (!cached) return quendrel::prefixes::SourceKind::Unrecognised;
+        path = cached->path;
+    }
+    return quendrel::prefixes::DescribeSource(path).kind;
+}
+
+// The cache the dialog and the command line share in these tests.
+quendrel::fetch::FetchCache Cache() { return quendrel::fetch::FetchCache(quendrel::fetch::FetchCache::DefaultFolder()); }
+
+// Lays `bytes` in the cache as the copy of the named source `name`, fetched
+// at `fetched` (Unix time) from where the publisher keeps it.
+void LayCached(const std::string &name, const std::string &bytes, std::int64_t fetched) {
+    const auto cache = Cache();
+    cache.MakeFolder();
+    const std::string url = quendrel::fetch::ResolveSourceName(name, "", {}).url;
+    WriteAll(QFile::decodeName(QByteArray::fromStdString(cache.DataPath(url))), QByteArray::fromStdString(bytes));
+    cache.Record({url, name, fetched, "", "", bytes.size()});
+}
+
+void ClearCache() { QDir(QString::fromStdString(Cache().Folder())).removeRecursively(); }
+
+// Every file in the cache folder with its bytes.
+QMap<QString, QByteArray> CacheContents() {
+    QMap<QString, QByteArray> contents;
+    const QDir folder(QString::fromStdString(Cache().Folder()));
+    for (const QString &name : folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        contents[name] = ReadAll(folder.filePath(name));
+    }
+    return contents;
+}
+
 // The command line's arguments for the same choices.
 QStringList CliArguments(const RouteListChoices &c, const QString &output) {
     QStringList arguments{QStringLiteral("prefixes")};
     for (const QString &path : c.sources) arguments << QStringLiteral("--from") << path;
+    if (c.offline) arguments << QStringLiteral("--offline");
     for (const QString &path : c.excludes) arguments << QStringLiteral("--exclude") << path;
     if (!c.since.isEmpty()) arguments << QStringLiteral("--since") << c.since;
     // The command line refuses a filter its data cannot use; the window's
     // fields stay filled whatever the data.
     const auto holds = [&c](std::initializer_list<quendrel::prefixes::SourceKind> kinds) {
         return std::any_of(c.sources.begin(), c.sources.end(), [&kinds](const QString &path) {
-            const auto kind = quendrel::prefixes::DescribeSource(path.toStdString()).kind;
-            return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+            return std::find(kinds.begin(), kinds.end(), KindOf(path)) != kinds.end();
         });
     };
     using quendrel::prefixes::SourceKind;
@@ -203,6 +252,9 @@ private slots:
     void initTestCase() {
         quendrel::platform::PrepareApplication(*qApp);
         QVERIFY(files_.isValid());
+        // Downloads go to a cache of the test's own, never the user's.
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(File(QStringLiteral("cache"))));
+        qunsetenv("QUENDREL_SOURCE_BASE");
     }
     void init() { QVERIFY(window_.Open()); }
     void cleanup() { window_.Close(); }
@@ -226,6 +278,9 @@ private slots:
     void severalListsGiveTheCommandLinesScript();
     void listsTableOpensAndSavesWhatItHasNoColumnFor();
     void listsTableRefusalsNameTheRow();
+    void fetchedSourcesShowTheirDateInTheCache();
+    void namedSourcesAreOfferedByWhatTheyAreAndKept();
+    void downloadShowsItsProgressAndCancelKeepsTheCache();
 
 private:
     QString File(const QString &name) const { return files_.filePath(name); }
@@ -331,6 +386,18 @@ void RouteListDialogTest::choicesGiveTheCommandLinesFile_data() {
     delta.output = File(QStringLiteral("delta.rsc"));
     QTest::newRow("a delta from the blocks the router holds")
         << delta << QStringList{QStringLiteral("IPv4: 增加 1 个地址块, 删除 1 个地址块")} << false << QString();
+
+    // Nothing is fetched: the copy in the cache is read as it is.
+    ClearCache();
+    LayCached("stats:apnic", quendrel::fetch_test::RirStatistics(), 1765526400);
+    RouteListChoices offline;
+    offline.sources = {QStringLiteral("stats:apnic")};
+    offline.offline = true;
+    offline.form = QStringLiteral("address-list");
+    offline.list = QStringLiteral("cn");
+    offline.output = File(QStringLiteral("offline.rsc"));
+    QTest::newRow("a named source from the cache, offline")
+        << offline << QStringList{QStringLiteral("IPv4: 2 个地址块, 768 个地址")} << false << QString();
 }
 
 void RouteListDialogTest::choicesGiveTheCommandLinesFile() {
@@ -432,7 +499,8 @@ void RouteListDialogTest::refusalIsReportedAndKeepsTheTarget_data() {
     badLine.list = QStringLiteral("cn");
     QTest::newRow("a line of the data, named with its file and line")
         << badLine
-        << QStringLiteral("数据文件 “%1” 第 2 行不能使用: '1.2.3.4/24' has host bits set").arg(badLine.sources[0])
+        << QStringLiteral("数据文件 “%1” 第 2 行不能使用: “1.2.3.4/24” 的主机位不全为零 (地址不是这个前缀长度的网络地址)")
+               .arg(badLine.sources[0])
         << true;
 
     RouteListChoices noCountry;
@@ -449,7 +517,7 @@ void RouteListDialogTest::refusalIsReportedAndKeepsTheTarget_data() {
     missing.gateway = QStringLiteral("pppoe-out1");
     QTest::newRow("a data file that is gone")
         << missing
-        << QStringLiteral("无法读取数据文件 “%1”: No such file or directory").arg(missing.sources[0]) << true;
+        << QStringLiteral("无法读取数据文件 “%1”: 文件或文件夹不存在").arg(missing.sources[0]) << true;
 
     RouteListChoices badRecord;
     badRecord.sources = {Lay(QStringLiteral("rib.mrt"), QByteArray("\0\0\0\0\0\x0d\0\x02\0\0\0\x04\0\0\0\0", 16))};
@@ -457,10 +525,54 @@ void RouteListDialogTest::refusalIsReportedAndKeepsTheTarget_data() {
     badRecord.gateway = QStringLiteral("pppoe-out1");
     QTest::newRow("a record of a BGP table, named with its file, record and byte")
         << badRecord
-        << QStringLiteral("数据文件 “%1” 第 1 条记录 (自第 0 字节起) 不能使用: a RIB record comes before any peer "
-                          "table (PEER_INDEX_TABLE)")
+        << QStringLiteral("数据文件 “%1” 第 1 条记录 (自第 0 字节起) 不能使用: RIB 记录出现在任何对等体表 "
+                          "(PEER_INDEX_TABLE) 之前")
                .arg(badRecord.sources[0])
         << true;
+
+    RouteListChoices cutLine;
+    cutLine.sources = {Lay(QStringLiteral("cut.txt"), "10.0.0.0/24\n10.0.1.0/2")};
+    cutLine.gateway = QStringLiteral("pppoe-out1");
+    QTest::newRow("a last line without its line end")
+        << cutLine
+        << QStringLiteral("数据文件 “%1” 第 2 行不能使用: 数据在这一行中间结束, 没有行尾: 文件可能不完整 (下载没有完成?); "
+                          "手写的文件在最后一行之后也需要换行 (按回车再保存)")
+               .arg(cutLine.sources[0])
+        << true;
+
+    const std::string gzip = quendrel::compressed::Gzip("10.0.0.0/24\n");
+    RouteListChoices cutGzip;
+    cutGzip.sources = {Lay(QStringLiteral("cut.txt.gz"), QByteArray::fromStdString(gzip.substr(0, gzip.size() - 6)))};
+    cutGzip.gateway = QStringLiteral("pppoe-out1");
+    QTest::newRow("a gzip stream cut short")
+        << cutGzip
+        << QStringLiteral("无法读取数据文件 “%1”: gzip 数据在结束标记之前中断: 文件不完整 (下载或复制被中断?)")
+               .arg(cutGzip.sources[0])
+        << true;
+
+    RouteListChoices counts;
+    counts.sources = {Lay(QStringLiteral("short-stats.txt"), QByteArray::fromStdString(quendrel::fetch_test::RirStatisticsShort()))};
+    counts.gateway = QStringLiteral("pppoe-out1");
+    QTest::newRow("statistics whose counts disagree")
+        << counts
+        << QStringLiteral("数据文件 “%1” 不能使用: 文件不完整或已损坏: 版本行说有 3 条记录, 文件中有 2 条").arg(counts.sources[0])
+        << true;
+
+    RouteListChoices rirField;
+    rirField.sources = {Lay(QStringLiteral("bad-country.txt"), "2|apnic|20261211|1|19830613|20261210|+1000\n"
+                                                               "apnic|中国|ipv4|1.0.1.0|256|20110414|allocated\n")};
+    rirField.gateway = QStringLiteral("pppoe-out1");
+    QTest::newRow("a field of statistics, its text shown as written")
+        << rirField
+        << QStringLiteral("数据文件 “%1” 第 2 行不能使用: “中国” 不是国家代码 (两个大写字母, 或为空)").arg(rirField.sources[0])
+        << true;
+
+    RouteListChoices sinceGone;
+    sinceGone.sources = {Lay(QStringLiteral("whole.txt"), "10.0.0.0/24\n")};
+    sinceGone.gateway = QStringLiteral("pppoe-out1");
+    sinceGone.since = File(QStringLiteral("gone.rsc.blocks"));
+    QTest::newRow("previous blocks that are gone")
+        << sinceGone << QStringLiteral("数据文件 “%1” 不能使用: 文件或文件夹不存在").arg(sinceGone.since) << true;
 
     RouteListChoices nothing;
     nothing.sources = {Lay(QStringLiteral("v4-only.txt"), "10.0.0.0/8\n")};
@@ -485,6 +597,16 @@ void RouteListDialogTest::refusalIsReportedAndKeepsTheTarget_data() {
     RouteListChoices noGateway;
     noGateway.sources = badLine.sources;
     QTest::newRow("a route without a gateway") << noGateway << QStringLiteral("网关: 路由需要网关") << true;
+
+    RouteListChoices notDownloaded;
+    notDownloaded.sources = {QStringLiteral("ris:rrc07")};
+    notDownloaded.offline = true;
+    notDownloaded.originAs = QStringLiteral("4134");
+    notDownloaded.gateway = QStringLiteral("pppoe-out1");
+    QTest::newRow("offline, a named source never downloaded")
+        << notDownloaded
+        << QStringLiteral("“RIPE RIS rrc07 路由表” (ris:rrc07) 还没有下载过, 离线时不能使用; 请取消勾选“离线”, 让它先下载一次")
+        << true;
 }
 
 void RouteListDialogTest::refusalIsReportedAndKeepsTheTarget() {
@@ -840,6 +962,179 @@ void RouteListDialogTest::listsTableRefusalsNameTheRow() {
                                      "(gateway = ...)")));
     QVERIFY(!QFile::exists(choices.output));
     QVERIFY(In<QPushButton>(dialog, "build")->isEnabled());
+}
+
+void RouteListDialogTest::fetchedSourcesShowTheirDateInTheCache() {
+    ClearCache();
+    // 2025-12-12 08:00 UTC.
+    LayCached("stats:apnic", quendrel::fetch_test::RirStatistics(), 1765526400);
+    // An MRT header of BGP4MP (16) update messages, 2025-12-12 08:00 UTC.
+    LayCached("ris:rrc00", std::string("\x69\x3b\xcb\x80\x00\x10\x00\x04\x00\x00\x00\x00", 12), 1765526400);
+    RouteListChoices choices;
+    choices.sources = {QStringLiteral("stats:apnic"), QStringLiteral("ris:rrc03"),
+                       QStringLiteral("routeviews:route-views3"), QStringLiteral("ris:rrc00"),
+                       Lay(QStringLiteral("beside.txt"), "10.0.0.0/8\n")};
+    QVERIFY(quendrel::platform::WriteRouteListChoices(choices));
+    QDialog *dialog = OpenDialog();
+    QVERIFY(dialog);
+    auto *rows = In<QListWidget>(dialog, "sources");
+    QCOMPARE(rows->count(), 5);
+    const struct {
+        const char *text;
+        bool flagged;
+    } expected[] = {
+        {"APNIC 统计  —  已下载于 2025-12-12 08:00 UTC: RIR 统计 apnic, 序列号 20261212", false},
+        {"RIPE RIS rrc03 路由表  —  未下载", false},
+        {"RouteViews route-views3 路由表  —  未下载", false},
+        {"RIPE RIS rrc00 路由表  —  已下载于 2025-12-12 08:00 UTC: BGP 更新报文 (MRT), 2025-12-12 08:00 UTC: 不是路由表, "
+         "不能使用",
+         true},
+        {"beside.txt  —  前缀列表", false},
+    };
+    for (int row = 0; row < rows->count(); ++row) {
+        QCOMPARE(rows->item(row)->text(), QString::fromUtf8(expected[row].text));
+        QCOMPARE(!rows->item(row)->icon().isNull(), expected[row].flagged);
+        QCOMPARE(rows->item(row)->data(Qt::UserRole).toString(), choices.sources[row]);
+    }
+}
+
+void RouteListDialogTest::namedSourcesAreOfferedByWhatTheyAreAndKept() {
+    ClearCache();
+    QDialog *dialog = OpenDialog();
+    QVERIFY(dialog);
+    auto *offer = In<QPushButton>(dialog, "addNamedSource");
+    QVERIFY(offer->menu());
+    // Every source the core knows by name is offered, in Chinese words.
+    const auto items = offer->menu()->findChildren<QAction *>();
+    QStringList offered;
+    for (QAction *item : items) {
+        if (item->objectName().isEmpty()) continue; // a kind's submenu
+        offered << item->objectName();
+        QVERIFY2(quendrel::fetch::IsSourceName(item->objectName().toStdString()), qPrintable(item->objectName()));
+        const QString label = item->text();
+        QVERIFY2(std::any_of(label.begin(), label.end(), [](QChar c) { return c.unicode() > 0x2e80; }),
+                 qPrintable(label));
+    }
+    QCOMPARE(offered.size(), static_cast<qsizetype>(quendrel::fetch::OfferedSources().size()));
+    for (const char *name : {"stats:apnic", "ris:rrc00", "routeviews:route-views2", "asn-names", "pfx2as:ipv4"}) {
+        QVERIFY2(offered.contains(QLatin1String(name)), name);
+    }
+    QCOMPARE(offer->menu()->findChild<QAction *>(QStringLiteral("stats:apnic"))->text(), QStringLiteral("APNIC 统计"));
+
+    auto *rows = In<QListWidget>(dialog, "sources");
+    const int before = rows->count();
+    offer->menu()->findChild<QAction *>(QStringLiteral("ris:rrc00"))->trigger();
+    QCOMPARE(rows->count(), before + 1);
+    QCOMPARE(rows->item(before)->text(), QStringLiteral("RIPE RIS rrc00 路由表  —  未下载"));
+    {
+        MessageBoxProbe notice;
+        offer->menu()->findChild<QAction *>(QStringLiteral("ris:rrc00"))->trigger();
+        QTRY_VERIFY(notice.Seen().shown);
+        QVERIFY2(notice.Seen().text.contains(QStringLiteral("RIPE RIS rrc00 路由表")) &&
+                     notice.Seen().text.contains(QStringLiteral("没有再次添加")),
+                 qPrintable(notice.Seen().text));
+    }
+    QCOMPARE(rows->count(), before + 1);
+    In<QCheckBox>(dialog, "offline")->setChecked(true);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+
+    // Kept in the settings like a file, by its name.
+    QVERIFY(window_.Reopen());
+    const RouteListChoices saved = quendrel::platform::ReadRouteListChoices();
+    QCOMPARE(saved.sources.last(), QStringLiteral("ris:rrc00"));
+    QVERIFY(saved.offline);
+    dialog = OpenDialog();
+    QVERIFY(dialog);
+    rows = In<QListWidget>(dialog, "sources");
+    QCOMPARE(rows->item(rows->count() - 1)->text(), QStringLiteral("RIPE RIS rrc00 路由表  —  未下载"));
+    QVERIFY(In<QCheckBox>(dialog, "offline")->isChecked());
+}
+
+void RouteListDialogTest::downloadShowsItsProgressAndCancelKeepsTheCache() {
+    using quendrel::fetch_test::FaultServer;
+    ClearCache();
+    // Yesterday's statistics in the cache; today's served by a server of the
+    // test's own, first slowly (to be cancelled), then whole.
+    const std::string yesterday = quendrel::fetch_test::RirStatistics();
+    std::string today = yesterday;
+    today.replace(today.find("20261212"), 8, "20261213");
+    std::atomic<bool> slow{true};
+    const std::string path = "/ftp.apnic.net/stats/apnic/delegated-apnic-latest";
+    FaultServer server({
+        {path,
+         [&](int socket, const std::atomic<bool> &stopping) {
+             if (!slow) {
+                 FaultServer::Send(socket, FaultServer::Answer(today));
+                 return;
+             }
+             // A megabyte announced, a few bytes sent, then a trickle until
+             // the client goes.
+             if (!FaultServer::Send(socket, "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 1000000\r\n\r\n" +
+                                                std::string(4000, '#'))) {
+                 return;
+             }
+             while (!stopping && FaultServer::Send(socket, "#")) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         }},
+        {path + ".md5",
+         [&](int socket, const std::atomic<bool> &) {
+             FaultServer::Send(socket, FaultServer::Answer(quendrel::fetch_test::Md5Of(today) + "  x\n"));
+         }},
+    });
+    qputenv("QUENDREL_SOURCE_BASE", QByteArray::fromStdString(server.Base()));
+    const auto restore = qScopeGuard([] { qunsetenv("QUENDREL_SOURCE_BASE"); });
+    LayCached("stats:apnic", yesterday, 1765526400);
+    const QMap<QString, QByteArray> cached = CacheContents();
+
+    RouteListChoices choices;
+    choices.sources = {QStringLiteral("stats:apnic")};
+    choices.form = QStringLiteral("address-list");
+    choices.list = QStringLiteral("cn");
+    choices.output = File(QStringLiteral("fetched.rsc"));
+    QFile::remove(choices.output);
+    QVERIFY(quendrel::platform::WriteRouteListChoices(choices));
+    QDialog *dialog = OpenDialog();
+    QVERIFY(dialog);
+
+    auto *progress = In<QProgressBar>(dialog, "progress");
+    QTest::mouseClick(In<QPushButton>(dialog, "build"), Qt::LeftButton);
+    QTRY_COMPARE(In<QLabel>(dialog, "progressNote")->text(), QStringLiteral("下载 APNIC 统计"));
+    // The announced length is the bar's end.
+    QTRY_VERIFY_WITH_TIMEOUT(progress->maximum() > 0 && progress->value() > 0, 30000);
+    {
+        // Gone before the next build, whose notice is not for it.
+        MessageBoxProbe quiet(300);
+        QTest::mouseClick(In<QPushButton>(dialog, "cancel"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(In<QPushButton>(dialog, "build")->isEnabled(), 30000);
+        QTest::qWait(400);
+        QVERIFY(!quiet.Seen().shown);
+    }
+    QCOMPARE(CacheContents(), cached);
+    QVERIFY(!QFile::exists(choices.output));
+    QVERIFY(In<QLabel>(dialog, "progressNote")->text().isEmpty());
+
+    slow = false;
+    const SeenMessageBox seen = BuildAndWait(dialog);
+    QVERIFY2(seen.text.startsWith(QStringLiteral("生成成功")), qPrintable(seen.text + u'/' + seen.caption));
+    QVERIFY(QFile::exists(choices.output));
+    // The row shows the new copy: today's serial, fetched just now.
+    const QString row = In<QListWidget>(dialog, "sources")->item(0)->text();
+    QVERIFY2(row.startsWith(QStringLiteral("APNIC 统计  —  已下载于 ") +
+                            QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd"))) &&
+                 row.endsWith(QStringLiteral("序列号 20261213")),
+             qPrintable(row));
+
+    // A download that fails is told in Chinese, with the URL and the cached
+    // copy to build from offline; the cache keeps that copy.
+    const QMap<QString, QByteArray> fetched = CacheContents();
+    qputenv("QUENDREL_SOURCE_BASE", QByteArray::fromStdString(server.Base() + "/gone"));
+    const SeenMessageBox failed = BuildAndWait(dialog);
+    const QString url = QString::fromStdString(server.Base() + "/gone" + path);
+    QVERIFY2(failed.text.startsWith(QStringLiteral("无法下载 “APNIC 统计” (stats:apnic): ") + url +
+                                    QStringLiteral(": 服务器回答 HTTP 404, 而不是文件。缓存中的文件保持原样; 它是 ")) &&
+                 failed.text.contains(QStringLiteral("勾选“离线”即可用它生成")),
+             qPrintable(failed.text));
+    QCOMPARE(failed.icon, QMessageBox::Critical);
+    QCOMPARE(CacheContents(), fetched);
 }
 
 QTEST_MAIN(RouteListDialogTest)

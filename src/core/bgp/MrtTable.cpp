@@ -53,6 +53,7 @@ constexpr std::uint8_t kAs4Path = 17;
 // What is wrong inside the record being read; the reader adds where.
 struct RecordProblem {
     std::string reason;
+    RefusalCause cause;
 };
 
 std::uint16_t Be16(const unsigned char *p) noexcept { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
@@ -68,7 +69,8 @@ public:
     const unsigned char *Take(std::size_t size, const std::string_view what) {
         if (Left() < size) {
             throw RecordProblem{"the record is cut short: " + std::string(what) + " needs " + std::to_string(size) +
-                                (size == 1 ? " byte, " : " bytes, ") + std::to_string(Left()) + " left"};
+                                    (size == 1 ? " byte, " : " bytes, ") + std::to_string(Left()) + " left",
+                                {RefusalReason::MrtFieldCutShort, {}, {std::to_string(size), std::to_string(Left())}}};
         }
         const unsigned char *field = at_;
         at_ += size;
@@ -78,7 +80,8 @@ public:
     const unsigned char *TakeCounted(std::size_t size, const std::string_view lengthName) {
         if (Left() < size) {
             throw RecordProblem{std::string(lengthName) + " (" + std::to_string(size) +
-                                " bytes) runs past the record (" + std::to_string(Left()) + " bytes left)"};
+                                    " bytes) runs past the record (" + std::to_string(Left()) + " bytes left)",
+                                {RefusalReason::MrtCountedPastRecord, {}, {std::to_string(size), std::to_string(Left())}}};
         }
         return Take(size, lengthName);
     }
@@ -113,16 +116,21 @@ std::uint32_t AsAt(const unsigned char *at, std::size_t asSize) noexcept;
 PathTail ReadPath(const unsigned char *at, std::size_t size, std::size_t asSize, const char *name) {
     PathTail tail;
     while (size > 0) {
-        if (size < 2) throw RecordProblem{std::string("the ") + name + " is cut short inside a segment header"};
+        if (size < 2) {
+            throw RecordProblem{std::string("the ") + name + " is cut short inside a segment header",
+                                {RefusalReason::MrtSegmentCutShort, {}, {name}}};
+        }
         const unsigned type = at[0];
         const unsigned count = at[1];
         const std::size_t bytes = count * asSize;
         if (size - 2 < bytes) {
             throw RecordProblem{std::string("a segment of ") + std::to_string(count) + " ASes runs past the end of the " +
-                                name + " (" + std::to_string(size - 2) + " bytes left)"};
+                                    name + " (" + std::to_string(size - 2) + " bytes left)",
+                                {RefusalReason::MrtSegmentPastPath, {}, {std::to_string(count), name, std::to_string(size - 2)}}};
         }
         if (count == 0) {
-            throw RecordProblem{std::string("the ") + name + " has a segment of no AS (type " + std::to_string(type) + ")"};
+            throw RecordProblem{std::string("the ") + name + " has a segment of no AS (type " + std::to_string(type) + ")",
+                                {RefusalReason::MrtEmptySegment, {}, {name, std::to_string(type)}}};
         }
         if (type == 1 || type == 2) {
             PathTail next{at + 2, count, type == 1, tail.length + (type == 1 ? 1 : count)};
@@ -145,7 +153,8 @@ PathTail ReadPath(const unsigned char *at, std::size_t size, std::size_t asSize,
             // Whatever follows a confederation's segment has no known upstream.
             tail.hasLast = tail.hasUpstream = false;
         } else {
-            throw RecordProblem{std::string("the ") + name + " has a segment of unknown type " + std::to_string(type)};
+            throw RecordProblem{std::string("the ") + name + " has a segment of unknown type " + std::to_string(type),
+                                {RefusalReason::MrtUnknownSegmentType, {}, {name, std::to_string(type)}}};
         }
         at += 2 + bytes;
         size -= 2 + bytes;
@@ -200,23 +209,29 @@ RouteLists ListsOfRoute(const unsigned char *at, std::size_t size, std::size_t a
     const unsigned char *path4 = nullptr;
     std::size_t path4Size = 0;
     while (size > 0) {
-        if (size < 3) throw RecordProblem{"a path attribute header is cut short"};
+        if (size < 3) throw RecordProblem{"a path attribute header is cut short", {RefusalReason::MrtAttributeHeaderCutShort}};
         const std::uint8_t flags = at[0];
         const std::uint8_t type = at[1];
         std::size_t header = 3;
         std::size_t length = at[2];
         if ((flags & 0x10) != 0) {
-            if (size < 4) throw RecordProblem{"a path attribute header is cut short"};
+            if (size < 4) {
+                throw RecordProblem{"a path attribute header is cut short", {RefusalReason::MrtAttributeHeaderCutShort}};
+            }
             header = 4;
             length = Be16(at + 2);
         }
         if (size - header < length) {
             throw RecordProblem{"path attribute " + std::to_string(type) + "'s length (" + std::to_string(length) +
-                                " bytes) runs past its entry (" + std::to_string(size - header) + " bytes left)"};
+                                    " bytes) runs past its entry (" + std::to_string(size - header) + " bytes left)",
+                                {RefusalReason::MrtAttributePastEntry,
+                                 {},
+                                 {std::to_string(type), std::to_string(length), std::to_string(size - header)}}};
         }
         if ((type == kAsPath && path != nullptr) || (type == kAs4Path && path4 != nullptr)) {
             throw RecordProblem{std::string("an entry holds two ") + (type == kAsPath ? "AS_PATH" : "AS4_PATH") +
-                                " attributes"};
+                                    " attributes",
+                                {RefusalReason::MrtTwoPaths, {}, {type == kAsPath ? "AS_PATH" : "AS4_PATH"}}};
         }
         if (type == kAsPath) {
             path = at + header;
@@ -268,7 +283,8 @@ public:
             ++record_;
             if (!Ensure(kHeaderSize)) {
                 if (end_ == begin_) break;
-                Fail("the data ends inside a record header (" + std::to_string(end_ - begin_) + " of 12 bytes)");
+                Fail("the data ends inside a record header (" + std::to_string(end_ - begin_) + " of 12 bytes)",
+                     {RefusalReason::MrtHeaderCutShort, {}, {std::to_string(end_ - begin_)}});
             }
             const unsigned char *header = buffer_.get() + begin_;
             const std::uint32_t time = Be32(header);
@@ -277,11 +293,13 @@ public:
             const std::uint32_t length = Be32(header + 8);
             if ((type == kBgp4mp || type == kBgp4mpEt) && record_ == 1) RefuseBgp4mp(subtype);
             if (length > kMaxRecordLength) {
-                Fail("the record's length (" + std::to_string(length) + " bytes) is more than any table record has");
+                Fail("the record's length (" + std::to_string(length) + " bytes) is more than any table record has",
+                     {RefusalReason::MrtRecordTooLong, {}, {std::to_string(length)}});
             }
             if (!Ensure(kHeaderSize + length)) {
                 Fail("the record's length (" + std::to_string(length) + " bytes) runs past the end of the data (" +
-                     std::to_string(end_ - begin_ - kHeaderSize) + " bytes left)");
+                         std::to_string(end_ - begin_ - kHeaderSize) + " bytes left)",
+                     {RefusalReason::MrtRecordPastEnd, {}, {std::to_string(length), std::to_string(end_ - begin_ - kHeaderSize)}});
             }
             try {
                 Cursor record(buffer_.get() + begin_ + kHeaderSize, length);
@@ -290,16 +308,18 @@ public:
                 if (record.Left() > 0) {
                     throw RecordProblem{"the record's length leaves " + std::to_string(record.Left()) +
                                         (record.Left() == 1 ? " byte" : " bytes") +
-                                        " after its last field: a count or a length in it is damaged"};
+                                            " after its last field: a count or a length in it is damaged",
+                                        {RefusalReason::MrtBytesLeftInRecord, {}, {std::to_string(record.Left())}}};
                 }
             } catch (const RecordProblem &problem) {
-                Fail(problem.reason);
+                Fail(problem.reason, problem.cause);
             }
             begin_ += kHeaderSize + length;
             offset_ += kHeaderSize + length;
         }
         if (!sawV1_ && ribRecords_ == 0) {
-            throw BadInput(bytes_.DisplayName() + ": " +
+            throw BadInput::InSource({sawPeerTable_ ? RefusalReason::MrtPeerTableWithoutRib : RefusalReason::MrtNoTableRecord},
+                           bytes_.DisplayName(),
                            (sawPeerTable_ ? "holds a peer table and no RIB record: the dump is cut short or empty"
                                           : "holds no routing table record"));
         }
@@ -317,11 +337,13 @@ private:
     // draft called BGP4MP_ENTRY, a table this reader does not take.
     [[noreturn]] void RefuseBgp4mp(std::uint16_t subtype) const {
         if (subtype == kBgp4mpEntry) {
-            throw BadInput(bytes_.DisplayName() +
-                           ": holds a routing table in the old BGP4MP_ENTRY form (as OpenBGPD's table-mp dumps "
+            throw BadInput::InSource({RefusalReason::MrtOldTableForm},
+                           bytes_.DisplayName(),
+                           "holds a routing table in the old BGP4MP_ENTRY form (as OpenBGPD's table-mp dumps "
                            "write it), which is not read; dump the table as TABLE_DUMP_V2 (OpenBGPD: table-v2)");
         }
-        throw BadInput(bytes_.DisplayName() + ": holds BGP update messages, not a routing table (use a RIB dump)");
+        throw BadInput::InSource({RefusalReason::MrtUpdatesNotTable},
+                       bytes_.DisplayName(), "holds BGP update messages, not a routing table (use a RIB dump)");
     }
 
     // Inside one dump the RIB records are numbered on by one from wherever
@@ -329,8 +351,9 @@ private:
     void CheckSequence(std::uint32_t sequence) {
         if (nextSequence_ && sequence != *nextSequence_) {
             throw RecordProblem{"sequence number " + std::to_string(sequence) + " where " +
-                                std::to_string(*nextSequence_) +
-                                " comes next: a record of the dump is missing, or this one is damaged"};
+                                    std::to_string(*nextSequence_) +
+                                    " comes next: a record of the dump is missing, or this one is damaged",
+                                {RefusalReason::MrtSequenceGap, {}, {std::to_string(sequence), std::to_string(*nextSequence_)}}};
         }
         nextSequence_ = sequence + 1; // wraps as the field does
         ++ribRecords_;
@@ -341,14 +364,15 @@ private:
     void CheckTableDumpSequence(std::uint16_t sequence) {
         if (nextV1Sequence_ && sequence != *nextV1Sequence_ && sequence != 0) {
             throw RecordProblem{"sequence number " + std::to_string(sequence) + " where " +
-                                std::to_string(*nextV1Sequence_) +
-                                " comes next: a record of the dump is missing, or this one is damaged"};
+                                    std::to_string(*nextV1Sequence_) +
+                                    " comes next: a record of the dump is missing, or this one is damaged",
+                                {RefusalReason::MrtSequenceGap, {}, {std::to_string(sequence), std::to_string(*nextV1Sequence_)}}};
         }
         nextV1Sequence_ = static_cast<std::uint16_t>(sequence + 1);
     }
 
-    [[noreturn]] void Fail(const std::string &reason) const {
-        throw BadInput(bytes_.DisplayName() + ": record " + std::to_string(record_) + " at byte " +
+    [[noreturn]] void Fail(const std::string &reason, RefusalCause cause = {}) const {
+        throw BadInput(std::move(cause), bytes_.DisplayName() + ": record " + std::to_string(record_) + " at byte " +
                                          std::to_string(offset_) + ": " + reason,
                        {bytes_.DisplayName(), 0, record_, offset_}, reason);
     }
@@ -375,7 +399,7 @@ private:
             try {
                 got = bytes_.Read(reinterpret_cast<char *>(buffer_.get() + end_), capacity_ - end_);
             } catch (const io::ReadError &problem) {
-                Fail(problem.Reason());
+                Fail(problem.Reason(), problem.Cause());
             }
             if (got == 0) return false;
             end_ += got;
@@ -386,7 +410,8 @@ private:
     void ReadRecord(std::uint32_t time, std::uint16_t type, std::uint16_t subtype, Cursor &record) {
         if (type == kBgp4mp || type == kBgp4mpEt) {
             throw RecordProblem{"a BGP4MP record (BGP messages, subtype " + std::to_string(subtype) +
-                                ") inside a routing table"};
+                                    ") inside a routing table",
+                                {RefusalReason::MrtMessagesInsideTable, {}, {std::to_string(subtype)}}};
         }
         if (type == kTableDump && (subtype == 1 || subtype == 2)) {
             sawV1_ = true;
@@ -422,13 +447,15 @@ private:
             }
         }
         throw RecordProblem{"unknown record type " + std::to_string(type) + " subtype " + std::to_string(subtype) +
-                            "; a routing table holds TABLE_DUMP (12) and TABLE_DUMP_V2 (13) records"};
+                                "; a routing table holds TABLE_DUMP (12) and TABLE_DUMP_V2 (13) records",
+                            {RefusalReason::MrtUnknownRecordType, {}, {std::to_string(type), std::to_string(subtype)}}};
     }
 
     static int CheckedPrefixLength(std::uint8_t length, bool ipv6) {
         const int bits = ipv6 ? 128 : 32;
         if (length > bits) {
-            throw RecordProblem{"prefix length " + std::to_string(length) + " is over " + std::to_string(bits)};
+            throw RecordProblem{"prefix length " + std::to_string(length) + " is over " + std::to_string(bits),
+                                {RefusalReason::MrtPrefixLengthOver, {}, {std::to_string(length), std::to_string(bits)}}};
         }
         return length;
     }
@@ -479,7 +506,10 @@ private:
     }
 
     void ReadRib(bool ipv6, bool addPath, Cursor &record) {
-        if (!sawPeerTable_) throw RecordProblem{"a RIB record comes before any peer table (PEER_INDEX_TABLE)"};
+        if (!sawPeerTable_) {
+            throw RecordProblem{"a RIB record comes before any peer table (PEER_INDEX_TABLE)",
+                                {RefusalReason::MrtRibBeforePeerTable}};
+        }
         CheckSequence(Be32(record.Take(4, "the sequence number")));
         const int length = CheckedPrefixLength(record.U8("the prefix length"), ipv6);
         const std::size_t prefixSize = (static_cast<std::size_t>(length) + 7) / 8;
@@ -493,7 +523,8 @@ private:
             const std::uint16_t peer = record.U16("an entry's peer index");
             if (peer >= peerCount_) {
                 throw RecordProblem{"peer index " + std::to_string(peer) + " is not in the peer table (" +
-                                    std::to_string(peerCount_) + (peerCount_ == 1 ? " peer)" : " peers)")};
+                                        std::to_string(peerCount_) + (peerCount_ == 1 ? " peer)" : " peers)"),
+                                    {RefusalReason::MrtPeerIndexOutside, {}, {std::to_string(peer), std::to_string(peerCount_)}}};
             }
             record.Take(addPath ? 8 : 4, addPath ? "an entry's time and path identifier" : "an entry's originated time");
             const std::uint16_t attributesSize = record.U16("an entry's attribute length");

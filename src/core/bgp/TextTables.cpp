@@ -50,7 +50,9 @@ void TextTableReader::AddLine(std::string_view line) {
     if (trimmed.empty() || trimmed.front() == '#') return;
     Fields fields;
     if (!Split(kind_, trimmed, fields)) {
-        throw BadLine(QuotedForMessage(trimmed) + (kind_ == TextTableKind::Pfx2as
+        throw BadLine({kind_ == TextTableKind::Pfx2as ? RefusalReason::Pfx2asLineShape : RefusalReason::PrefixAsLineShape,
+                       trimmed},
+                      QuotedForMessage(trimmed) + (kind_ == TextTableKind::Pfx2as
                                                        ? " is not a pfx2as line (PREFIX, LENGTH and ORIGINS between tabs)"
                                                        : " is not a 'PREFIX/LENGTH ASN' line"));
     }
@@ -62,24 +64,35 @@ void TextTableReader::AddLine(std::string_view line) {
         const bool separator = kind_ == TextTableKind::Pfx2as && (origins[i] == '_' || origins[i] == ',');
         if (i < origins.size() && !separator) continue;
         const auto origin = ParseTableAs(origins.substr(start, i - start));
-        if (!origin) throw BadLine(QuotedForMessage(trimmed) + ": " + QuotedForMessage(origins) + " is not an AS number" +
-                                   (kind_ == TextTableKind::Pfx2as ? " list" : ""));
+        if (!origin) {
+            throw BadLine({RefusalReason::TableBadOrigin, trimmed, {std::string(origins)}},
+                          QuotedForMessage(trimmed) + ": " + QuotedForMessage(origins) + " is not an AS number" +
+                              (kind_ == TextTableKind::Pfx2as ? " list" : ""));
+        }
         chosen |= pool_.ListsOf(*origin);
         start = i + 1;
     }
     const auto ipv4 = ParseIpv4(fields.prefix);
     const auto ipv6 = ipv4 ? std::nullopt : addresses::ParseIpv6(fields.prefix);
-    if (!ipv4 && !ipv6) throw BadLine(QuotedForMessage(trimmed) + ": " + QuotedForMessage(fields.prefix) + " is not an IPv4 or IPv6 address");
+    if (!ipv4 && !ipv6) {
+        throw BadLine({RefusalReason::TableBadAddress, trimmed, {std::string(fields.prefix)}},
+                      QuotedForMessage(trimmed) + ": " + QuotedForMessage(fields.prefix) + " is not an IPv4 or IPv6 address");
+    }
     const int bits = ipv4 ? 32 : 128;
     const auto length = addresses::ParsePrefixLength(fields.length, bits);
     if (!length) {
-        throw BadLine(QuotedForMessage(trimmed) + ": the prefix length is not a number from 0 to " + std::to_string(bits));
+        throw BadLine({RefusalReason::PrefixLengthOutOfRange, trimmed, {std::to_string(bits)}},
+                      QuotedForMessage(trimmed) + ": the prefix length is not a number from 0 to " + std::to_string(bits));
     }
     if (ipv4) {
-        if (!addresses::HasNoHostBits(*ipv4, *length)) throw BadLine(QuotedForMessage(trimmed) + " has host bits set");
+        if (!addresses::HasNoHostBits(*ipv4, *length)) {
+            throw BadLine({RefusalReason::HostBitsSet, trimmed}, QuotedForMessage(trimmed) + " has host bits set");
+        }
         pool_.AddIpv4(*ipv4, *length, chosen, 0);
     } else {
-        if (!addresses::HasNoHostBits(*ipv6, *length)) throw BadLine(QuotedForMessage(trimmed) + " has host bits set");
+        if (!addresses::HasNoHostBits(*ipv6, *length)) {
+            throw BadLine({RefusalReason::HostBitsSet, trimmed}, QuotedForMessage(trimmed) + " has host bits set");
+        }
         pool_.AddIpv6(*ipv6, *length, chosen, 0);
     }
     ++entries_;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <unistd.h>
+#include <utility>
 
 namespace quendrel::fetch {
 
@@ -98,7 +99,9 @@ public:
         : url_(url), sink_(sink), report_(report) {
         InitialiseCurlOnce();
         curl_ = curl_easy_init();
-        if (curl_ == nullptr) throw FetchFailed(url, "libcurl could not start a transfer");
+        if (curl_ == nullptr) {
+            throw FetchFailed(url, "libcurl could not start a transfer", {RefusalReason::TransferNotStarted});
+        }
         errorText_[0] = '\0';
         curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, errorText_);
@@ -151,21 +154,28 @@ public:
         long status = 0;
         curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
         if (sink_.overLimit) {
-            throw FetchFailed(url_, "the file is larger than the limit of " + Bytes(sink_.limit) + " for this source");
+            throw FetchFailed(url_, "the file is larger than the limit of " + Bytes(sink_.limit) + " for this source",
+                              {RefusalReason::DownloadTooLarge, {}, {std::to_string(sink_.limit)}});
         }
         if (sink_.writeError != 0) {
-            throw FetchFailed(url_, std::string("cannot write the downloaded file: ") + std::strerror(sink_.writeError));
+            throw FetchFailed(url_, std::string("cannot write the downloaded file: ") + std::strerror(sink_.writeError),
+                              {RefusalReason::CannotWriteDownload, {}, {}, sink_.writeError});
         }
-        if (code != CURLE_OK) throw FetchFailed(url_, Fault(code, status));
+        if (code != CURLE_OK) throw FetchFailed(url_, Fault(code, status), FaultCause(code, status));
         if (status == 304) return status;
         if (status < 200 || status > 299) {
-            throw FetchFailed(url_, "the server answered HTTP " + std::to_string(status) + " instead of the file");
+            throw FetchFailed(url_, "the server answered HTTP " + std::to_string(status) + " instead of the file",
+                              {RefusalReason::HttpStatus, {}, {std::to_string(status)}});
         }
         curl_off_t announced = -1;
         curl_easy_getinfo(curl_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
         if (announced >= 0 && static_cast<std::uint64_t>(announced) != sink_.received) {
-            throw FetchFailed(url_, "cut short: " + Bytes(sink_.received) + " came of the " +
-                                        Bytes(static_cast<std::uint64_t>(announced)) + " the server announced");
+            throw FetchFailed(url_,
+                              "cut short: " + Bytes(sink_.received) + " came of the " +
+                                  Bytes(static_cast<std::uint64_t>(announced)) + " the server announced",
+                              {RefusalReason::DownloadCutShort,
+                               {},
+                               {std::to_string(sink_.received), std::to_string(static_cast<std::uint64_t>(announced))}});
         }
         return status;
     }
@@ -174,6 +184,37 @@ public:
     const std::string &LastModified() const noexcept { return lastModified_; }
 
 private:
+    // The same cases as Fault, as a cause.
+    RefusalCause FaultCause(CURLcode code, long status) const {
+        switch (code) {
+        case CURLE_HTTP_RETURNED_ERROR:
+            return {RefusalReason::HttpStatus, {}, {std::to_string(status)}};
+        case CURLE_PARTIAL_FILE:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+            return {RefusalReason::ConnectionBroke, {}, {std::to_string(sink_.received)}};
+        case CURLE_OPERATION_TIMEDOUT:
+            if (sink_.received > 0 || status != 0) {
+                return {RefusalReason::DownloadStalled, {}, {std::to_string(stallSeconds_), std::to_string(sink_.received)}};
+            }
+            return {RefusalReason::ConnectTimedOut};
+        case CURLE_TOO_MANY_REDIRECTS:
+            return {RefusalReason::TooManyRedirects, {}, {std::to_string(maxRedirects_)}};
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CERTPROBLEM:
+            return {RefusalReason::CertificateRefused};
+        case CURLE_FILESIZE_EXCEEDED:
+            return {RefusalReason::DownloadTooLarge, {}, {std::to_string(sink_.limit)}};
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_CONNECT:
+            return {RefusalReason::CannotConnect};
+        default:
+            return {RefusalReason::TransferFailed, {}, {std::to_string(static_cast<int>(code))}};
+        }
+    }
+
     std::string Fault(CURLcode code, long status) const {
         const std::string detail = errorText_[0] != '\0' ? std::string(errorText_) : curl_easy_strerror(code);
         switch (code) {
@@ -266,7 +307,11 @@ private:
 int OpenForReading(const ReplacementFile &file, const std::string &url) {
     const std::string path = "/proc/self/fd/" + std::to_string(file.Descriptor());
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw FetchFailed(url, std::string("cannot read the downloaded file back: ") + std::strerror(errno));
+    if (fd < 0) {
+        const int error = errno;
+        throw FetchFailed(url, std::string("cannot read the downloaded file back: ") + std::strerror(error),
+                          {RefusalReason::CannotReadDownloadBack, {}, {}, error});
+    }
     return fd;
 }
 
@@ -294,8 +339,8 @@ Fetched FetchIntoCache(const Download &download, const FetchCache &cache, const 
     int error = 0;
     const auto temporary = ReplacementFile::Create(cache.Folder() + "/", true, error);
     if (!temporary) {
-        throw FetchFailed(url, "cannot make a file in the cache folder '" + cache.Folder() + "': " +
-                                   std::strerror(error));
+        throw FetchFailed(url, "cannot make a file in the cache folder '" + cache.Folder() + "': " + std::strerror(error),
+                          {RefusalReason::CannotMakeDownloadFile, cache.Folder(), {}, error});
     }
     Md5 digest;
     Sink sink;
@@ -315,14 +360,21 @@ Fetched FetchIntoCache(const Download &download, const FetchCache &cache, const 
         cache.Record(fetched.entry);
         return fetched;
     }
-    if (status == 304) throw FetchFailed(url, "the server answered 304 Not Modified to a request for the whole file");
+    if (status == 304) {
+        throw FetchFailed(url, "the server answered 304 Not Modified to a request for the whole file",
+                          {RefusalReason::NotModifiedToWholeRequest});
+    }
 
     if (!download.checksumUrl.empty()) {
         const std::string expected = Md5FromChecksumFile(FetchText(download.checksumUrl, settings, 64 * 1024));
-        if (expected.empty()) throw FetchFailed(url, "its checksum file " + download.checksumUrl + " holds no MD5");
+        if (expected.empty()) {
+            throw FetchFailed(url, "its checksum file " + download.checksumUrl + " holds no MD5",
+                              {RefusalReason::ChecksumFileEmpty, {}, {download.checksumUrl}});
+        }
         const std::string actual = digest.HexDigest();
         if (actual != expected) {
-            throw FetchFailed(url, "its MD5 is " + actual + " but " + download.checksumUrl + " says " + expected);
+            throw FetchFailed(url, "its MD5 is " + actual + " but " + download.checksumUrl + " says " + expected,
+                              {RefusalReason::ChecksumMismatch, {}, {actual, download.checksumUrl, expected}});
         }
     }
     if (check) {
@@ -335,12 +387,13 @@ Fetched FetchIntoCache(const Download &download, const FetchCache &cache, const 
             throw;
         }
         ::close(fd);
-        if (problem) throw FetchFailed(url, *problem);
+        if (problem) throw FetchFailed(url, *problem, {RefusalReason::DownloadNotWhole});
     }
     if (report && !report(sink.received, sink.received)) throw io::BuildCancelled();
 
     if (const int failed = temporary->Publish(FetchCache::EntryName(url))) {
-        throw FetchFailed(url, "cannot put the downloaded file in the cache: " + std::string(std::strerror(failed)));
+        throw FetchFailed(url, "cannot put the downloaded file in the cache: " + std::string(std::strerror(failed)),
+                          {RefusalReason::CannotPublishDownload, {}, {}, failed});
     }
     fetched.transferred = true;
     fetched.entry.url = url;

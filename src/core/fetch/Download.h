@@ -35,8 +35,8 @@ using WholeFileCheck = std::function<std::optional<std::string>(int fd, const st
 // A download that failed or was refused. what() is "URL: FAULT".
 class FetchFailed : public BadInput {
 public:
-    FetchFailed(const std::string &url, const std::string &fault)
-        : BadInput(url + ": " + fault), url_(url), fault_(fault) {}
+    FetchFailed(const std::string &url, const std::string &fault, RefusalCause cause = {})
+        : BadInput(std::move(cause), url + ": " + fault), url_(url), fault_(fault) {}
     const std::string &Url() const noexcept { return url_; }
     const std::string &Fault() const noexcept { return fault_; }
 

@@ -70,18 +70,22 @@ std::string FetchCache::EntryName(const std::string &url) {
 }
 
 void FetchCache::MakeFolder() const {
-    if (folder_.empty()) throw BadInput("no cache folder: neither XDG_CACHE_HOME nor HOME is set");
+    if (folder_.empty()) {
+        throw BadInput({RefusalReason::NoCacheFolder}, "no cache folder: neither XDG_CACHE_HOME nor HOME is set");
+    }
     // Each missing parent in turn, as mkdir -p.
     for (std::size_t slash = folder_.find('/', 1);; slash = folder_.find('/', slash + 1)) {
         const std::string part = folder_.substr(0, slash);
         if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            throw BadInput("cannot make the cache folder '" + part + "': " + std::strerror(errno));
+            const int error = errno;
+            throw BadInput({RefusalReason::CannotMakeCacheFolder, part, {}, error},
+                           "cannot make the cache folder '" + part + "': " + std::strerror(error));
         }
         if (slash == std::string::npos) break;
     }
     struct stat status {};
     if (::stat(folder_.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-        throw BadInput("the cache folder '" + folder_ + "' is not a folder");
+        throw BadInput({RefusalReason::CacheNotAFolder, folder_}, "the cache folder '" + folder_ + "' is not a folder");
     }
 }
 
@@ -94,7 +98,10 @@ void FetchCache::Record(const CacheEntry &entry) const {
     text += "last-modified\t" + Clean(entry.lastModified) + "\n";
     text += "size\t" + std::to_string(entry.size) + "\n";
     const WriteOutcome outcome = WriteFileAtomically(RecordPath(entry.url), text);
-    if (!outcome.ok) throw BadInput("cannot write the cache record of " + entry.url + ": " + outcome.reason);
+    if (!outcome.ok) {
+        throw BadInput({RefusalReason::CannotRecordInCache},
+                       "cannot write the cache record of " + entry.url + ": " + outcome.reason);
+    }
 }
 
 void FetchCache::Forget(const std::string &url) const noexcept { ::unlink(RecordPath(url).c_str()); }

@@ -110,14 +110,14 @@ Download RouteViewsRib(const std::string &collector, const std::string &base, co
         if (!newest.empty()) return {listingUrl + newest, "routeviews:" + collector, "", kTableLimit};
         tried += (tried.empty() ? "" : " nor ") + listingUrl;
     }
-    throw FetchFailed(tried, "no RIB file is listed for routeviews:" + collector);
+    throw FetchFailed(tried, "no RIB file is listed for routeviews:" + collector, {RefusalReason::NoRibListed, {}, {collector}});
 }
 
 Download Pfx2as(std::string_view dataset, const std::string &name, const std::string &base,
                 const FetchSettings &settings) {
     const std::string logUrl = At(base, std::string(dataset) + "pfx2as-creation.log");
     const std::string path = NewestInCreationLog(FetchText(logUrl, settings, kListingLimit));
-    if (path.empty()) throw FetchFailed(logUrl, "the creation log names no table");
+    if (path.empty()) throw FetchFailed(logUrl, "the creation log names no table", {RefusalReason::CreationLogEmpty});
     return {At(base, std::string(dataset) + path), name, "", kStatisticsLimit};
 }
 
@@ -177,7 +177,7 @@ Download ResolveSourceName(const std::string &name, const std::string &base, con
     if (name == "asn-names:cidr-report") return {At(base, kCidrReportAsNames), name, "", kNamesLimit};
     if (name == "pfx2as:ipv4") return Pfx2as(kPfx2asIpv4, name, base, settings);
     if (name == "pfx2as:ipv6") return Pfx2as(kPfx2asIpv6, name, base, settings);
-    throw BadInput("'" + name + "' is not a source name (see docs/sources.md)");
+    throw BadInput({RefusalReason::UnknownSourceName, name}, "'" + name + "' is not a source name (see docs/sources.md)");
 }
 
 std::string NewestRibInListing(std::string_view listing) {

@@ -23,12 +23,13 @@ CachedSource FetchSource(const std::string &nameOrUrl, const SourceFetching &fet
                          const TransferReport &report) {
     const bool url = IsWebAddress(nameOrUrl);
     if (!url && !IsSourceName(nameOrUrl)) {
-        throw BadInput("'" + nameOrUrl + "' is neither a source name nor an http:// or https:// URL");
+        throw BadInput({RefusalReason::NotASourceOrUrl, nameOrUrl},
+                       "'" + nameOrUrl + "' is neither a source name nor an http:// or https:// URL");
     }
     if (fetching.offline) {
         const auto entry = url ? fetching.cache.Find(nameOrUrl) : fetching.cache.NewestOf(nameOrUrl);
         if (!entry) {
-            throw BadInput(nameOrUrl + ": not in the cache '" + fetching.cache.Folder() +
+            throw BadInput({RefusalReason::NotInCache, nameOrUrl}, nameOrUrl + ": not in the cache '" + fetching.cache.Folder() +
                            "'; fetch it once without --offline");
         }
         return {fetching.cache.DataPath(entry->url), *entry, false};

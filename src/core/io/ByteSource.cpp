@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 // gzip is inflated by ISA-L where the build found it, several times as fast
 // as zlib on the same data; zlib otherwise.
@@ -68,7 +69,10 @@ ByteSource::ByteSource(const std::string &name, io::BuildProgress *progress, Dec
     do {
         fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) throw ReadError("cannot read '" + displayName_ + "'", std::strerror(errno), displayName_);
+    if (fd_ < 0) {
+        throw ReadError("cannot read '" + displayName_ + "'", std::strerror(errno), displayName_,
+                        {RefusalReason::CannotOpen, {}, {}, errno});
+    }
     ownsFd_ = true;
 }
 
@@ -85,7 +89,9 @@ ByteSource::~ByteSource() {
     if (ownsFd_) ::close(fd_);
 }
 
-void ByteSource::Fail(const std::string &reason) const { throw ReadError(displayName_, reason, displayName_); }
+void ByteSource::Fail(const std::string &reason, RefusalCause cause) const {
+    throw ReadError(displayName_, reason, displayName_, std::move(cause));
+}
 
 void ByteSource::EndDecoder() noexcept {
     if (!decoderReady_) return;
@@ -118,7 +124,10 @@ bool ByteSource::FillInput() {
             inputEnded_ = true;
             return false;
         }
-        if (errno != EINTR) throw ReadError("cannot read '" + displayName_ + "'", std::strerror(errno), displayName_);
+        if (errno != EINTR) {
+            throw ReadError("cannot read '" + displayName_ + "'", std::strerror(errno), displayName_,
+                            {RefusalReason::CannotRead, {}, {}, errno});
+        }
     }
 }
 
@@ -241,7 +250,8 @@ void ByteSource::CheckNextStream(std::string_view magic, std::string_view format
     if (have == 0) return;
     if (have < magic.size() || std::memcmp(input_.get() + inputBegin_, magic.data(), magic.size()) != 0) {
         Fail("bytes that are not " + std::string(format) + " data follow the end of the " + std::string(format) +
-             " data (a damaged file, or something appended to it)");
+             " data (a damaged file, or something appended to it)",
+             {RefusalReason::BytesAfterCompressedData, {}, {std::string(format)}});
     }
 }
 
@@ -282,8 +292,10 @@ std::size_t ByteSource::Inflate(char *out, std::size_t size) {
             }
             const std::size_t have = inputEnd_ - inputBegin_;
             if (have == 0) return 0;
-            if (have < 4) Fail("the gzip data ends before its end marker: " + std::string(kCutShort));
-            if ((input_[inputBegin_ + 3] & 0xe0) != 0) Fail("the gzip data is damaged (unknown header flags set)");
+            if (have < 4) Fail("the gzip data ends before its end marker: " + std::string(kCutShort),
+                 {RefusalReason::CompressedDataCutShort, {}, {"gzip"}});
+            if ((input_[inputBegin_ + 3] & 0xe0) != 0) Fail("the gzip data is damaged (unknown header flags set)",
+                 {RefusalReason::CompressedDataDamaged, {}, {"gzip"}});
             if (!decoderReady_) {
                 gzip_ = std::make_unique<GzipDecoder>();
                 isal_inflate_init(&gzip_->state);
@@ -309,13 +321,15 @@ std::size_t ByteSource::Inflate(char *out, std::size_t size) {
         // What this call made is dropped with it: bytes decoded just
         // before the damage was seen are likely its first garbage, which a
         // reader would otherwise refuse in words of its own.
-        if (status < 0) Fail("the gzip data is damaged (" + IsalProblem(status) + ")");
+        if (status < 0) Fail("the gzip data is damaged (" + IsalProblem(status) + ")",
+                 {RefusalReason::CompressedDataDamaged, {}, {"gzip"}});
         if (state.block_state == ISAL_BLOCK_FINISH) {
             // Another member may follow; only the end of the file ends the data.
             inStream_ = false;
             streamEnded_ = true;
         } else if (atEnd && produced == 0) {
-            Fail("the gzip data ends before its end marker: " + std::string(kCutShort));
+            Fail("the gzip data ends before its end marker: " + std::string(kCutShort),
+                 {RefusalReason::CompressedDataCutShort, {}, {"gzip"}});
         }
         if (produced > 0) return produced;
     }
@@ -330,7 +344,7 @@ std::size_t ByteSource::Inflate(char *out, std::size_t size) {
         if (!decoderReady_) {
             gzip_ = std::make_unique<GzipDecoder>();
             // 16 + window bits: gzip wrapping only.
-            if (inflateInit2(&gzip_->stream, 16 + MAX_WBITS) != Z_OK) Fail("cannot start the gzip decoder");
+            if (inflateInit2(&gzip_->stream, 16 + MAX_WBITS) != Z_OK) Fail("cannot start the gzip decoder", {RefusalReason::DecoderFailed, {}, {"gzip"}});
             gzip_->ready = true;
             decoderReady_ = true;
         }
@@ -347,13 +361,15 @@ std::size_t ByteSource::Inflate(char *out, std::size_t size) {
             // Another member may follow; only the end of the file ends the data.
             inStream_ = false;
             streamEnded_ = true;
-            if (inflateReset(&stream) != Z_OK) Fail("cannot restart the gzip decoder");
+            if (inflateReset(&stream) != Z_OK) Fail("cannot restart the gzip decoder", {RefusalReason::DecoderFailed, {}, {"gzip"}});
         } else if (status != Z_OK && status != Z_BUF_ERROR) {
-            Fail(std::string("the gzip data is damaged (") + (stream.msg != nullptr ? stream.msg : "unknown error") + ")");
+            Fail(std::string("the gzip data is damaged (") + (stream.msg != nullptr ? stream.msg : "unknown error") + ")",
+                 {RefusalReason::CompressedDataDamaged, {}, {"gzip"}});
         } else if (atEnd && produced == 0) {
             // At the end of the file the decoder may still hold output; only
             // when it gives none is the member cut.
-            Fail("the gzip data ends before its end marker: " + std::string(kCutShort));
+            Fail("the gzip data ends before its end marker: " + std::string(kCutShort),
+                 {RefusalReason::CompressedDataCutShort, {}, {"gzip"}});
         }
         if (produced > 0) return produced;
     }
@@ -365,12 +381,17 @@ std::size_t ByteSource::Bunzip(char *out, std::size_t size) {
     for (;;) {
         if (!inStream_ && streamEnded_) CheckNextStream("BZh", "bzip2");
         if (inputBegin_ == inputEnd_ && !FillInput()) {
-            if (inStream_) Fail("the bzip2 data ends before its end marker: " + std::string(kCutShort));
+            if (inStream_) {
+                Fail("the bzip2 data ends before its end marker: " + std::string(kCutShort),
+                     {RefusalReason::CompressedDataCutShort, {}, {"bzip2"}});
+            }
             return 0;
         }
         if (!decoderReady_) {
             bzip_ = bz_stream{};
-            if (BZ2_bzDecompressInit(&bzip_, 0, 0) != BZ_OK) Fail("cannot start the bzip2 decoder");
+            if (BZ2_bzDecompressInit(&bzip_, 0, 0) != BZ_OK) {
+                Fail("cannot start the bzip2 decoder", {RefusalReason::DecoderFailed, {}, {"bzip2"}});
+            }
             decoderReady_ = true;
         }
         inStream_ = true;
@@ -389,7 +410,8 @@ std::size_t ByteSource::Bunzip(char *out, std::size_t size) {
             EndDecoder();
         } else if (status != BZ_OK) {
             Fail(status == BZ_DATA_ERROR_MAGIC ? "the bzip2 data is damaged (a stream does not start with its signature)"
-                                               : "the bzip2 data is damaged (a block fails its check)");
+                                               : "the bzip2 data is damaged (a block fails its check)",
+                 {RefusalReason::CompressedDataDamaged, {}, {"bzip2"}});
         }
         if (produced > 0) return produced;
     }

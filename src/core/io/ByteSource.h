@@ -29,8 +29,8 @@ std::string_view CompressionName(Compression compression) noexcept;
 class ReadError : public BadInput {
 public:
     // `source` leads the message; `name` is the data's display name, its place.
-    ReadError(const std::string &source, std::string reason, const std::string &name)
-        : BadInput(source + ": " + reason, {name, 0, 0, 0}, reason), reason_(std::move(reason)) {}
+    ReadError(const std::string &source, std::string reason, const std::string &name, RefusalCause cause = {})
+        : BadInput(std::move(cause), source + ": " + reason, {name, 0, 0, 0}, reason), reason_(std::move(reason)) {}
     const std::string &Reason() const noexcept { return reason_; }
 
 private:
@@ -86,7 +86,7 @@ private:
     std::size_t Bunzip(char *out, std::size_t size);
     void CheckNextStream(std::string_view magic, std::string_view format);
     void EndDecoder() noexcept;
-    [[noreturn]] void Fail(const std::string &reason) const;
+    [[noreturn]] void Fail(const std::string &reason, RefusalCause cause = {}) const;
 
     std::string displayName_;
     BuildProgress *progress_ = nullptr;

@@ -261,7 +261,19 @@ Bzip2Blocks::~Bzip2Blocks() {
     if (bzipReady_) BZ2_bzDecompressEnd(&bzip_);
 }
 
-void Bzip2Blocks::Fail(const std::string &reason) const { throw ReadError(displayName_, reason, displayName_); }
+void Bzip2Blocks::Fail(const std::string &reason) const {
+    // Coded as the one-thread reader codes the same refusals, for a front end
+    // that words them itself.
+    RefusalReason code = RefusalReason::CompressedDataDamaged;
+    if (reason == kCut) {
+        code = RefusalReason::CompressedDataCutShort;
+    } else if (reason == kTrailing) {
+        code = RefusalReason::BytesAfterCompressedData;
+    } else if (reason.starts_with("cannot start")) {
+        code = RefusalReason::DecoderFailed;
+    }
+    throw ReadError(displayName_, reason, displayName_, {code, {}, {"bzip2"}});
+}
 
 void Bzip2Blocks::Work() {
     for (;;) {

@@ -3,6 +3,7 @@
 #include "text/FileNameText.h"
 
 #include <cstring>
+#include <utility>
 
 namespace quendrel::io {
 
@@ -31,8 +32,8 @@ LineSource::LineSource(std::unique_ptr<io::ByteSource> bytes)
 
 LineSource::~LineSource() = default;
 
-void LineSource::Fail(std::string_view problem) const {
-    throw BadInput(displayName_ + ":" + std::to_string(lineNumber_) + ": " + std::string(problem),
+void LineSource::Fail(std::string_view problem, RefusalCause cause) const {
+    throw BadInput(std::move(cause), displayName_ + ":" + std::to_string(lineNumber_) + ": " + std::string(problem),
                    {displayName_, lineNumber_, 0, 0}, std::string(problem));
 }
 
@@ -81,17 +82,19 @@ bool LineSource::Next(std::string_view &line) {
         begin_ = nextBegin;
         if (line.size() > kMaxLineLength) FailLongLine(line);
         if (lineNumber_ == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
-        if (std::memchr(line.data(), '\0', line.size()) != nullptr) Fail("a NUL byte; this is not a text file");
+        if (std::memchr(line.data(), '\0', line.size()) != nullptr) Fail("a NUL byte; this is not a text file", {RefusalReason::NulByte});
         if (const auto cr = line.find('\r'); cr != std::string_view::npos) {
             if (cr + 1 < line.size()) FailLoneCr();
-            Fail("the line ends in CR CR LF, its line end converted twice; save the file with LF or CR LF line ends");
+            Fail("the line ends in CR CR LF, its line end converted twice; save the file with LF or CR LF line ends",
+                 {RefusalReason::CrCrLf});
         }
         // Every text format ends its lines; a last line without its line end
         // is where a download or a copy stopped, and what it would read as
         // ("192.0.2.4" of "192.0.2.45") is wrong.
         if (newline == nullptr) {
             Fail("the data ends inside this line, before its line end: the file may be cut short (a download that "
-                 "did not finish?); a file written by hand needs a line end after its last line (Enter, then save)");
+                 "did not finish?); a file written by hand needs a line end after its last line (Enter, then save)",
+                 {RefusalReason::CutLastLine});
         }
         return true;
     }
@@ -99,12 +102,14 @@ bool LineSource::Next(std::string_view &line) {
 
 void LineSource::FailLoneCr() const {
     Fail("a CR inside the line: lines that end in CR alone (old Mac line ends) cannot be read; save the file with "
-         "LF or CR LF line ends");
+         "LF or CR LF line ends",
+         {RefusalReason::LoneCr});
 }
 
 void LineSource::FailLongLine(std::string_view seen) const {
     if (seen.find('\r') != std::string_view::npos) FailLoneCr();
-    Fail("the line is longer than " + std::to_string(kMaxLineLength) + " bytes; this is not a list of prefixes");
+    Fail("the line is longer than " + std::to_string(kMaxLineLength) + " bytes; this is not a list of prefixes",
+         {RefusalReason::LineTooLong, {}, {std::to_string(kMaxLineLength)}});
 }
 
 std::string QuotedForMessage(std::string_view text) {

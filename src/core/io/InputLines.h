@@ -52,7 +52,7 @@ public:
     // FileNameForMessage ("-" is "standard input").
     const std::string &DisplayName() const noexcept { return displayName_; }
     // Raises BadInput for the current line.
-    [[noreturn]] void Fail(std::string_view problem) const;
+    [[noreturn]] void Fail(std::string_view problem, RefusalCause cause = {}) const;
 
 private:
     bool Fill();

@@ -21,32 +21,42 @@ Interval<Address> PrefixInterval(std::string_view entry, Address base, std::stri
     constexpr int kBits = kAddressBits<Address>;
     const auto length = ParsePrefixLength(lengthText, kBits);
     if (!length) {
-        throw BadLine(QuotedForMessage(entry) + ": the prefix length is not a number from 0 to " + std::to_string(kBits));
+        throw BadLine({RefusalReason::PrefixLengthOutOfRange, entry, {std::to_string(kBits)}},
+                      QuotedForMessage(entry) + ": the prefix length is not a number from 0 to " + std::to_string(kBits));
     }
-    if (!HasNoHostBits(base, *length)) throw BadLine(QuotedForMessage(entry) + " has host bits set");
+    if (!HasNoHostBits(base, *length)) {
+        throw BadLine({RefusalReason::HostBitsSet, entry}, QuotedForMessage(entry) + " has host bits set");
+    }
     return {base, BlockLast(base, *length)};
 }
 
 [[noreturn]] void NotAnEntry(std::string_view entry) {
-    throw BadLine(QuotedForMessage(entry) + " is not an IPv4 or IPv6 address, prefix or range");
+    throw BadLine({RefusalReason::NotAnAddressEntry, entry},
+                  QuotedForMessage(entry) + " is not an IPv4 or IPv6 address, prefix or range");
 }
 
 void AddRange(std::string_view entry, std::size_t dash, const Families &families, AddressSet &set) {
     const std::string_view from = TrimBlanks(entry.substr(0, dash));
     const std::string_view to = TrimBlanks(entry.substr(dash + 1));
-    if (LooksIpv6(from) != LooksIpv6(to)) throw BadLine(QuotedForMessage(entry) + " mixes IPv4 and IPv6");
+    if (LooksIpv6(from) != LooksIpv6(to)) {
+        throw BadLine({RefusalReason::RangeMixesFamilies, entry}, QuotedForMessage(entry) + " mixes IPv4 and IPv6");
+    }
     if (!LooksIpv6(from)) {
         const auto first = ParseIpv4(from);
         const auto last = ParseIpv4(to);
         if (!first || !last) NotAnEntry(entry);
-        if (*last < *first) throw BadLine(QuotedForMessage(entry) + " ends below its start");
+        if (*last < *first) {
+            throw BadLine({RefusalReason::RangeEndsBelowStart, entry}, QuotedForMessage(entry) + " ends below its start");
+        }
         if (families.ipv4) set.ipv4.push_back({*first, *last});
         return;
     }
     const auto first = ParseIpv6(from);
     const auto last = ParseIpv6(to);
     if (!first || !last) NotAnEntry(entry);
-    if (*last < *first) throw BadLine(QuotedForMessage(entry) + " ends below its start");
+    if (*last < *first) {
+        throw BadLine({RefusalReason::RangeEndsBelowStart, entry}, QuotedForMessage(entry) + " ends below its start");
+    }
     if (families.ipv6) set.ipv6.push_back({*first, *last});
 }
 
@@ -89,7 +99,8 @@ bool IsEntry(std::string_view text) {
 // has no place for ("10.0.0.0/8 | office"), or it is RIR statistics.
 void ExplainBadEntry(std::string_view entry) {
     if (LooksLikeRirLine(entry)) {
-        throw BadLine(QuotedForMessage(entry) + " is a line of RIR statistics in a file read as a plain list (an "
+        throw BadLine({RefusalReason::RirLineInPlainList, entry},
+                      QuotedForMessage(entry) + " is a line of RIR statistics in a file read as a plain list (an "
                                                 "exclude list always is, another file when its first line of data is)");
     }
     const auto isEntryByte = [](char c) {
@@ -104,7 +115,8 @@ void ExplainBadEntry(std::string_view entry) {
         // "A - B" and "A /24" are one entry written with blanks, not an entry and more.
         if (rest.starts_with('-') || rest.starts_with('/')) continue;
         if (IsEntry(head)) {
-            throw BadLine(QuotedForMessage(entry) + " is the entry " + QuotedForMessage(head) +
+            throw BadLine({RefusalReason::EntryFollowedByText, entry, {std::string(head)}},
+                          QuotedForMessage(entry) + " is the entry " + QuotedForMessage(head) +
                           " followed by other text; a plain list holds one address, prefix or range a line, and a "
                           "comment starts with # or ;");
         }

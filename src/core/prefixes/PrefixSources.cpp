@@ -35,7 +35,8 @@ bgp::AnnouncementPool &RequireOrigins(const std::string &name, bgp::Announcement
 // A line reader finds the text's faults (CR line ends...) before the want
 // of data is named.
 [[noreturn]] void RefuseNoData(const std::string &displayName, Compression compression) {
-    throw BadInput(displayName + ": holds no data" + (compression != Compression::None ? " once decompressed" : "") +
+    throw BadInput::InSource({RefusalReason::NoData, {}, {std::string(compression != Compression::None ? CompressionName(compression) : "")}},
+                   displayName, std::string("holds no data") + (compression != Compression::None ? " once decompressed" : "") +
                    " (an empty file, or only comments and blank lines: a download that failed?); every source must "
                    "hold addresses or a table");
 }
@@ -43,11 +44,13 @@ bgp::AnnouncementPool &RequireOrigins(const std::string &name, bgp::Announcement
 // What cannot be read as text, refused before a line of it is judged.
 void RefuseBinary(const OpenedSource &opened, std::string_view expected) {
     if (opened.format == InputFormat::Compressed) {
-        throw BadInput(opened.bytes->DisplayName() + ": holds compressed data inside its " +
+        throw BadInput::InSource({RefusalReason::CompressedInsideCompressed, {}, {std::string(CompressionName(opened.bytes->Kind()))}},
+                       opened.bytes->DisplayName(), "holds compressed data inside its " +
                        std::string(CompressionName(opened.bytes->Kind())) + " data; decompress it first");
     }
     if (opened.format == InputFormat::Unrecognised && opened.binary) {
-        throw BadInput(opened.bytes->DisplayName() + ": is binary data of no known format (neither MRT, gzip nor "
+        throw BadInput::InSource({RefusalReason::UnknownBinaryData},
+                       opened.bytes->DisplayName(), "is binary data of no known format (neither MRT, gzip nor "
                        "bzip2): a damaged file, or not " + std::string(expected));
     }
 }
@@ -183,7 +186,7 @@ SourceSummary ReadSource(OpenedSource opened, const std::vector<RirTarget> &rirT
                 merged->Check();
             }
         } catch (const BadLine &problem) {
-            source.Fail(problem.what());
+            source.Fail(problem.what(), problem.Cause());
         }
     }
     if (format == InputFormat::Empty) RefuseNoData(source.DisplayName(), compression);
@@ -200,7 +203,8 @@ SourceSummary ReadSource(OpenedSource opened, const std::vector<RirTarget> &rirT
     }
     if (!rir.empty()) {
         if (const auto problem = rir.front().CountProblem()) {
-            throw BadInput(source.DisplayName() + ": " + *problem, {source.DisplayName(), 0, 0, 0}, *problem);
+            throw BadInput(rir.front().CountProblemCause(), source.DisplayName() + ": " + *problem,
+                           {source.DisplayName(), 0, 0, 0}, *problem);
         }
         summary.rir = true;
         summary.header = rir.front().Header();
@@ -248,7 +252,9 @@ InputFormat CheckWholeSource(const std::string &name, BuildProgress *progress) {
 void ReadPlainList(const std::string &name, const Families &families, AddressSet &set, BuildProgress *progress) {
     OpenedSource opened = OpenPrefixSource(name, progress);
     if (opened.format == InputFormat::MrtTable || opened.format == InputFormat::MrtUpdates) {
-        throw BadInput(opened.bytes->DisplayName() + ": holds " + std::string(FormatName(opened.format)) +
+        throw BadInput::InSource({opened.format == InputFormat::MrtUpdates ? RefusalReason::MrtUpdatesWhereListExpected
+                                                                 : RefusalReason::MrtTableWhereListExpected},
+                       opened.bytes->DisplayName(), "holds " + std::string(FormatName(opened.format)) +
                        ", not a plain list of prefixes, addresses and ranges");
     }
     RefuseBinary(opened, "a plain list of prefixes, addresses and ranges");
@@ -263,7 +269,7 @@ void ReadPlainList(const std::string &name, const Families &families, AddressSet
             AddPlainEntry(line, families, set);
             merged.Check();
         } catch (const BadLine &problem) {
-            source.Fail(problem.what());
+            source.Fail(problem.what(), problem.Cause());
         }
     }
     if (!data) RefuseNoData(source.DisplayName(), compression);

@@ -71,22 +71,22 @@ std::optional<std::uint64_t> DecimalCount(std::string_view text) noexcept {
 
 // A count of addresses: decimal, no leading zero, 1 to 2^32.
 std::uint64_t AddressCount(std::string_view text) {
-    if (text == "0") throw BadLine("the record counts zero addresses");
+    if (text == "0") throw BadLine({RefusalReason::RirZeroAddresses}, "the record counts zero addresses");
     const auto value = DecimalCount(text);
-    if (!value || *value > kIpv4Space) throw BadLine(QuotedForMessage(text) + " is not a count of IPv4 addresses");
+    if (!value || *value > kIpv4Space) throw BadLine({RefusalReason::RirBadAddressCount, text}, QuotedForMessage(text) + " is not a count of IPv4 addresses");
     return *value;
 }
 
 void CheckRegistry(std::string_view registry) {
     if (!OneOf(registry, kRegistries)) {
-        throw BadLine(QuotedForMessage(registry) + " is not a registry (" + Listed(kRegistries) + ")");
+        throw BadLine({RefusalReason::RirUnknownRegistry, registry}, QuotedForMessage(registry) + " is not a registry (" + Listed(kRegistries) + ")");
     }
 }
 
 std::size_t TypeOf(std::string_view type) {
     const auto found = std::ranges::find(kTypeNames, type);
     if (found == std::ranges::end(kTypeNames)) {
-        throw BadLine(QuotedForMessage(type) + " is not a record type (" + Listed(kTypeNames) + ")");
+        throw BadLine({RefusalReason::RirUnknownRecordType, type}, QuotedForMessage(type) + " is not a record type (" + Listed(kTypeNames) + ")");
     }
     return static_cast<std::size_t>(found - std::ranges::begin(kTypeNames));
 }
@@ -94,30 +94,30 @@ std::size_t TypeOf(std::string_view type) {
 void CheckCountry(std::string_view country) {
     const bool code = country.size() == 2 && std::ranges::all_of(country, [](char c) { return c >= 'A' && c <= 'Z'; });
     if (!country.empty() && !code) {
-        throw BadLine(QuotedForMessage(country) + " is not a country code (two capital letters, or empty)");
+        throw BadLine({RefusalReason::RirBadCountry, country}, QuotedForMessage(country) + " is not a country code (two capital letters, or empty)");
     }
 }
 
 void CheckDate(std::string_view date) {
     if (!date.empty() && !(date.size() == 8 && AllDigits(date))) {
-        throw BadLine(QuotedForMessage(date) + " is not a date (YYYYMMDD, or empty)");
+        throw BadLine({RefusalReason::RirBadDate, date}, QuotedForMessage(date) + " is not a date (YYYYMMDD, or empty)");
     }
 }
 
 void CheckStatus(std::string_view status) {
     if (!OneOf(status, kStatuses)) {
-        throw BadLine(QuotedForMessage(status) + " is not a record status (" + Listed(kStatuses) + ")");
+        throw BadLine({RefusalReason::RirUnknownStatus, status}, QuotedForMessage(status) + " is not a record status (" + Listed(kStatuses) + ")");
     }
 }
 
 // The first AS number and the count, checked.
 std::pair<std::uint32_t, std::uint64_t> CheckAsns(std::string_view start, std::string_view value) {
     const auto first = DecimalCount(start);
-    if (!first || *first >= kAsnSpace) throw BadLine(QuotedForMessage(start) + " is not an AS number");
+    if (!first || *first >= kAsnSpace) throw BadLine({RefusalReason::RirBadAsNumber, start}, QuotedForMessage(start) + " is not an AS number");
     const auto count = DecimalCount(value);
-    if (!count || *count == 0) throw BadLine(QuotedForMessage(value) + " is not a count of AS numbers");
+    if (!count || *count == 0) throw BadLine({RefusalReason::RirBadAsCount, value}, QuotedForMessage(value) + " is not a count of AS numbers");
     if (*first + *count > kAsnSpace) {
-        throw BadLine("AS" + std::string(start) + " and " + std::string(value) + " AS numbers run past AS4294967295");
+        throw BadLine({RefusalReason::RirAsRangePastEnd, start, {std::string(value)}}, "AS" + std::string(start) + " and " + std::string(value) + " AS numbers run past AS4294967295");
     }
     return {static_cast<std::uint32_t>(*first), *count};
 }
@@ -125,7 +125,8 @@ std::pair<std::uint32_t, std::uint64_t> CheckAsns(std::string_view start, std::s
 void CheckPlainFields(const std::string_view *fields, std::size_t from, std::size_t count) {
     for (std::size_t i = from; i < count; ++i) {
         if (!IsPlainField(fields[i])) {
-            throw BadLine("field " + std::to_string(i + 1) + ", " + QuotedForMessage(fields[i]) +
+            throw BadLine({RefusalReason::RirFieldNotPlain, fields[i], {std::to_string(i + 1)}},
+                          "field " + std::to_string(i + 1) + ", " + QuotedForMessage(fields[i]) +
                           ", holds a blank or a control byte");
         }
     }
@@ -177,13 +178,20 @@ void RirStatisticsReader::AddLine(std::string_view line) {
 
 void RirStatisticsReader::AddVersion(const std::string_view *fields, std::size_t count) {
     if (count != kVersionFields) {
-        throw BadLine("the version line has 7 fields (version|registry|serial|records|startdate|enddate|UTCoffset), "
+        throw BadLine({RefusalReason::RirVersionFieldCount, {}, {std::to_string(count)}},
+                      "the version line has 7 fields (version|registry|serial|records|startdate|enddate|UTCoffset), "
                       "this line has " + std::to_string(count));
     }
-    if (!IsLetters(fields[1])) throw BadLine(QuotedForMessage(fields[1]) + " is not a registry's name");
-    if (!AllDigits(fields[2])) throw BadLine(QuotedForMessage(fields[2]) + " is not a serial number");
+    if (!IsLetters(fields[1])) {
+        throw BadLine({RefusalReason::RirBadRegistryName, fields[1]}, QuotedForMessage(fields[1]) + " is not a registry's name");
+    }
+    if (!AllDigits(fields[2])) {
+        throw BadLine({RefusalReason::RirBadSerial, fields[2]}, QuotedForMessage(fields[2]) + " is not a serial number");
+    }
     const auto records = DecimalCount(fields[3]);
-    if (!records) throw BadLine(QuotedForMessage(fields[3]) + " is not a count of records");
+    if (!records) {
+        throw BadLine({RefusalReason::RirBadRecordCount, fields[3]}, QuotedForMessage(fields[3]) + " is not a count of records");
+    }
     CheckPlainFields(fields, 4, count);
     header_ = {true, std::string(fields[1]), std::string(fields[2]), std::string(fields[3])};
     declaredRecords_ = *records;
@@ -191,19 +199,25 @@ void RirStatisticsReader::AddVersion(const std::string_view *fields, std::size_t
 
 void RirStatisticsReader::AddSummary(const std::string_view *fields, std::size_t count) {
     if (count != kSummaryFields || fields[3] != "*" || fields[5] != "summary") {
-        throw BadLine("a summary line is registry|*|type|*|count|summary, this line is not");
+        throw BadLine({RefusalReason::RirBadSummaryLine}, "a summary line is registry|*|type|*|count|summary, this line is not");
     }
     CheckRegistry(fields[0]);
     const std::size_t type = TypeOf(fields[2]);
     const auto declared = DecimalCount(fields[4]);
-    if (!declared) throw BadLine(QuotedForMessage(fields[4]) + " is not a count of records");
-    if (declaredByType_[type]) throw BadLine("a second summary line for " + std::string(kTypeNames[type]));
+    if (!declared) {
+        throw BadLine({RefusalReason::RirBadRecordCount, fields[4]}, QuotedForMessage(fields[4]) + " is not a count of records");
+    }
+    if (declaredByType_[type]) {
+        throw BadLine({RefusalReason::RirSecondSummary, {}, {std::string(kTypeNames[type])}},
+                      "a second summary line for " + std::string(kTypeNames[type]));
+    }
     declaredByType_[type] = *declared;
 }
 
 void RirStatisticsReader::AddRecord(const std::string_view *fields, std::size_t count) {
     if (count < kRecordFields || count > kMaxFields) {
-        throw BadLine("a record has 7 fields (registry|cc|type|start|value|date|status), this line has " +
+        throw BadLine({RefusalReason::RirRecordFieldCount, {}, {std::to_string(count)}},
+                      "a record has 7 fields (registry|cc|type|start|value|date|status), this line has " +
                       std::to_string(count));
     }
     CheckRegistry(fields[0]);
@@ -235,10 +249,11 @@ void RirStatisticsReader::AddRecord(const std::string_view *fields, std::size_t 
 
 void RirStatisticsReader::AddIpv4(std::string_view start, std::string_view value, bool chosen) {
     const auto first = ParseIpv4(start);
-    if (!first) throw BadLine(QuotedForMessage(start) + " is not an IPv4 address");
+    if (!first) throw BadLine({RefusalReason::RirBadIpv4Address, start}, QuotedForMessage(start) + " is not an IPv4 address");
     const std::uint64_t addresses = AddressCount(value);
     if (*first + addresses > kIpv4Space) {
-        throw BadLine(QuotedForMessage(start) + " and " + std::string(value) + " addresses run past 255.255.255.255");
+        throw BadLine({RefusalReason::RirIpv4RangePastEnd, start, {std::string(value)}},
+                      QuotedForMessage(start) + " and " + std::string(value) + " addresses run past 255.255.255.255");
     }
     if (chosen) {
         set_.ipv4.push_back({*first, static_cast<std::uint32_t>(*first + addresses - 1)});
@@ -248,11 +263,14 @@ void RirStatisticsReader::AddIpv4(std::string_view start, std::string_view value
 
 void RirStatisticsReader::AddIpv6(std::string_view start, std::string_view value, bool chosen) {
     const auto base = ParseIpv6(start);
-    if (!base) throw BadLine(QuotedForMessage(start) + " is not an IPv6 address");
+    if (!base) throw BadLine({RefusalReason::RirBadIpv6Address, start}, QuotedForMessage(start) + " is not an IPv6 address");
     const auto length = ParsePrefixLength(value, 128);
-    if (!length) throw BadLine(QuotedForMessage(value) + " is not an IPv6 prefix length (0 to 128)");
+    if (!length) {
+        throw BadLine({RefusalReason::RirBadIpv6Length, value}, QuotedForMessage(value) + " is not an IPv6 prefix length (0 to 128)");
+    }
     if (!HasNoHostBits(*base, *length)) {
-        throw BadLine(QuotedForMessage(std::string(start) + "/" + std::string(value)) + " has host bits set");
+        throw BadLine({RefusalReason::HostBitsSet, std::string(start) + "/" + std::string(value)},
+                      QuotedForMessage(std::string(start) + "/" + std::string(value)) + " has host bits set");
     }
     if (chosen) {
         set_.ipv6.push_back({*base, BlockLast(*base, *length)});
@@ -275,6 +293,23 @@ std::optional<std::string> RirStatisticsReader::CountProblem() const {
         }
     }
     return std::nullopt;
+}
+
+RefusalCause RirStatisticsReader::CountProblemCause() const {
+    std::uint64_t read = 0;
+    for (const std::uint64_t n : readByType_) read += n;
+    if (header_.present && read != declaredRecords_) {
+        return {RefusalReason::RirVersionCountMismatch, {}, {std::to_string(declaredRecords_), std::to_string(read)}};
+    }
+    for (std::size_t type = 0; type < kTypes; ++type) {
+        if (declaredByType_[type] && *declaredByType_[type] != readByType_[type]) {
+            return {RefusalReason::RirSummaryCountMismatch,
+                    {},
+                    {std::string(kTypeNames[type]), std::to_string(*declaredByType_[type]),
+                     std::to_string(readByType_[type])}};
+        }
+    }
+    return {};
 }
 
 } // namespace quendrel::prefixes

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "addresses/AddressSet.h"
+#include "text/RefusalReason.h"
 
 #include <array>
 #include <cstddef>
@@ -49,6 +50,8 @@ public:
     // version line and the summary lines declare (a file cut short, or
     // damaged), if they do.
     std::optional<std::string> CountProblem() const;
+    // The same as a cause, for a front end that words it itself.
+    RefusalCause CountProblemCause() const;
 
     // Also gives `directory` the country of every allocated or assigned AS.
     void CollectRegistrations(AsDirectory *directory) noexcept { directory_ = directory; }

@@ -79,7 +79,7 @@ std::optional<std::string> RirProblem(std::unique_ptr<io::ByteSource> bytes) {
         try {
             rir.AddLine(line);
         } catch (const BadLine &problem) {
-            source.Fail(problem.what());
+            source.Fail(problem.what(), problem.Cause());
         }
     }
     return rir.CountProblem();

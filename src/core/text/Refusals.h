@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/RefusalReason.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -61,18 +63,30 @@ struct InputPlace {
 // has host bits set", or "cannot read 'list.txt': No such file or directory".
 // When the refusal knows it, Place() tells where and Detail() is what is wrong
 // there, without the place; otherwise Place().source is "" and Detail() is
-// what() whole.
+// what() whole. Cause() is why, as a code with what was found, for a front
+// end that words it itself.
 class BadInput : public Refusal {
 public:
     explicit BadInput(const std::string &message) : Refusal(message), detail_(message) {}
     BadInput(const std::string &message, InputPlace place, std::string detail)
         : Refusal(message), place_(std::move(place)), detail_(std::move(detail)) {}
+    BadInput(RefusalCause cause, const std::string &message) : BadInput(message) { cause_ = std::move(cause); }
+    BadInput(RefusalCause cause, const std::string &message, InputPlace place, std::string detail)
+        : BadInput(message, std::move(place), std::move(detail)) {
+        cause_ = std::move(cause);
+    }
+    // "SOURCE: DETAIL", about the source as a whole.
+    static BadInput InSource(RefusalCause cause, const std::string &source, const std::string &detail) {
+        return BadInput(std::move(cause), source + ": " + detail, {source, 0, 0, 0}, detail);
+    }
     const InputPlace &Place() const noexcept { return place_; }
     const std::string &Detail() const noexcept { return detail_; }
+    const RefusalCause &Cause() const noexcept { return cause_; }
 
 private:
     InputPlace place_;
     std::string detail_;
+    RefusalCause cause_;
 };
 
 // The request lacks something only its maker can add (an RIR file came without
@@ -98,6 +112,11 @@ private:
 class BadLine : public Refusal {
 public:
     using Refusal::Refusal;
+    BadLine(RefusalCause cause, const std::string &message) : Refusal(message), cause_(std::move(cause)) {}
+    const RefusalCause &Cause() const noexcept { return cause_; }
+
+private:
+    RefusalCause cause_;
 };
 
 } // namespace quendrel

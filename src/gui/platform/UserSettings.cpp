@@ -19,6 +19,7 @@ QSettings OpenSettings() {
 }
 
 const QString kRouteListGroup = QStringLiteral("routeList");
+const QString kOfflineKey = QStringLiteral("offline");
 
 // A text value, or nothing when the key is missing or holds a list.
 std::optional<QString> TextValue(const QSettings &settings, const QString &key) {
@@ -108,6 +109,8 @@ RouteListChoices ReadRouteListChoices() {
     for (const auto &[key, value, accepted] : kTextKeys) {
         choices.*value = CheckedText(settings, QLatin1String(key), defaults.*value, accepted);
     }
+    // Only what this program writes counts, as for the v7 choice.
+    choices.offline = settings.value(kOfflineKey).toString() == QLatin1String("true");
     return choices;
 }
 
@@ -116,6 +119,7 @@ bool WriteRouteListChoices(const RouteListChoices &choices) {
     settings.beginGroup(kRouteListGroup);
     for (const auto &path : kPathListKeys) settings.setValue(QLatin1String(path.key), PathListValue(choices.*path.value));
     for (const auto &text : kTextKeys) settings.setValue(QLatin1String(text.key), choices.*text.value);
+    settings.setValue(kOfflineKey, choices.offline);
     settings.endGroup();
     settings.sync();
     return settings.status() != QSettings::AccessError;

@@ -23,7 +23,7 @@ QString SettingsFileName();
 // The route-list dialog's choices, in the group "routeList" of the same file,
 // so that an admin can prepare them by hand. Texts are as the user typed them.
 struct RouteListChoices {
-    QStringList sources;
+    QStringList sources; // files, and named sources or URLs that are fetched ("ris:rrc00")
     QStringList excludes;
     QString since;                                    // empty: a full script
     QString countries = QStringLiteral("CN");         // "CN HK"
@@ -37,6 +37,7 @@ struct RouteListChoices {
     QString comment; // empty: the list's own tag
     QString output;                                   // empty: cnc.rsc beside the program
     QString lists; // the table of lists as a list file's text; empty: the one list above
+    bool offline = false; // named sources from the cache as they are, nothing fetched
 
     friend bool operator==(const RouteListChoices &, const RouteListChoices &) = default;
 };

@@ -1,0 +1,107 @@
+// The window words every reason a reader or the fetcher refuses with in
+// Chinese, from what the refusal carries, never leaving the core's English.
+
+#include "RefusalWording.h"
+
+#include "fetch/Download.h"
+#include "text/Refusals.h"
+
+#include <QRegularExpression>
+#include <QString>
+#include <QTest>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+using quendrel::RefusalCause;
+using quendrel::RefusalReason;
+
+QString Words(const RefusalCause &cause) { return QString::fromStdString(quendrel::ReasonInWindowWords(cause)); }
+
+bool HasChinese(const QString &text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+}
+
+// Three lower-case ASCII words in a row: an English phrase, not a name
+// ("CR CR LF"), a figure or a field.
+bool HasEnglishPhrase(const QString &text) {
+    static const QRegularExpression phrase(QStringLiteral("[a-z]{2,}( [a-z]{2,}){2,}"));
+    return phrase.match(text).hasMatch();
+}
+
+} // namespace
+
+class RefusalWordingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyReasonHasChineseWords();
+    void offendingTextIsShownAsWrittenAndSafe_data();
+    void offendingTextIsShownAsWrittenAndSafe();
+    void systemErrorsAreWorded();
+    void refusalsOfTheCoreAreWordedFromTheirCause();
+};
+
+void RefusalWordingTest::everyReasonHasChineseWords() {
+    QVERIFY(Words({RefusalReason::Unspecified, "x"}).isEmpty());
+    for (int code = 1; code < quendrel::kRefusalReasonCount; ++code) {
+        const auto reason = static_cast<RefusalReason>(code);
+        // With all it may carry, and with nothing: a cause the core filled
+        // short must still be worded, never read out of bounds.
+        for (const RefusalCause &cause : {RefusalCause{reason, "1.2.3.4/24", {"7", "8", "9"}, ENOENT}, RefusalCause{reason}}) {
+            const QString words = Words(cause);
+            QVERIFY2(HasChinese(words), qPrintable(QStringLiteral("%1: %2").arg(code).arg(words)));
+            QVERIFY2(!HasEnglishPhrase(words), qPrintable(QStringLiteral("%1: %2").arg(code).arg(words)));
+        }
+    }
+}
+
+void RefusalWordingTest::offendingTextIsShownAsWrittenAndSafe_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << QByteArray("10.0.0.1/8") << QStringLiteral("“10.0.0.1/8”");
+    QTest::newRow("Chinese kept") << QByteArray("中国") << QStringLiteral("“中国”");
+    QTest::newRow("control and stray bytes escaped") << QByteArray("a\tb\x1b\xff\xe4\xb8", 7)
+                                                     << QStringLiteral("“a\\x09b\\x1b\\xff\\xe4\\xb8”");
+    QTest::newRow("long text cut") << QByteArray(100, 'x') << QStringLiteral("“%1…”").arg(QString(64, u'x'));
+}
+
+void RefusalWordingTest::offendingTextIsShownAsWrittenAndSafe() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, shown);
+    const QString words = Words({RefusalReason::NotAnAddressEntry, text.toStdString()});
+    QCOMPARE(words, shown + QStringLiteral(" 不是 IPv4 或 IPv6 地址、前缀或地址范围"));
+}
+
+void RefusalWordingTest::systemErrorsAreWorded() {
+    for (const int error : {ENOENT, EACCES, EISDIR, EIO, ENOSPC, EROFS}) {
+        QVERIFY(HasChinese(QString::fromStdString(quendrel::SystemErrorInWindowWords(error))));
+    }
+    // One the window has no words of its own for is still told, by number.
+    QCOMPARE(QString::fromStdString(quendrel::SystemErrorInWindowWords(EXDEV)), QStringLiteral("系统错误 %1").arg(EXDEV));
+}
+
+// The whole message: the place in Chinese, then the reason; the English
+// message stays as the command line prints it.
+void RefusalWordingTest::refusalsOfTheCoreAreWordedFromTheirCause() {
+    const quendrel::BadInput line({RefusalReason::HostBitsSet, "1.2.3.4/24"}, "list.txt:3: '1.2.3.4/24' has host bits set",
+                                  {"list.txt", 3, 0, 0}, "'1.2.3.4/24' has host bits set");
+    QCOMPARE(QString::fromStdString(quendrel::RefusalInWindowWords(line)),
+             QStringLiteral("数据文件 “list.txt” 第 3 行不能使用: “1.2.3.4/24” 的主机位不全为零 (地址不是这个前缀长度的网络地址)"));
+    QCOMPARE(line.what(), "list.txt:3: '1.2.3.4/24' has host bits set");
+
+    const quendrel::fetch::FetchFailed fetch("https://example.net/a", "the server answered HTTP 404 instead of the file",
+                                             {RefusalReason::HttpStatus, {}, {"404"}});
+    QCOMPARE(QString::fromStdString(quendrel::RefusalInWindowWords(fetch)),
+             QStringLiteral("无法下载 https://example.net/a: 服务器回答 HTTP 404, 而不是文件"));
+
+    // A refusal without a code (a reader that gives none) keeps the core's words.
+    const quendrel::BadInput uncoded("names.txt:2: something new", {"names.txt", 2, 0, 0}, "something new");
+    QCOMPARE(QString::fromStdString(quendrel::RefusalInWindowWords(uncoded)),
+             QStringLiteral("数据文件 “names.txt” 第 2 行不能使用: something new"));
+}
+
+QTEST_MAIN(RefusalWordingTest)
+#include "RefusalWordingTest.moc"
