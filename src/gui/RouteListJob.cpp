@@ -117,6 +117,12 @@ std::vector<std::string> WithFetchedSources(std::vector<std::string> from, io::B
     return from;
 }
 
+// `request` with its fetched sources made files in the cache.
+template <typename Request> Request Fetched(Request request, const RouteListFetching &fetching) {
+    request.from = WithFetchedSources(std::move(request.from), request.progress, fetching);
+    return request;
+}
+
 // Prepares the list with `prepare`, then writes it and its block list.
 template <typename Prepare>
 RouteListOutcome RunJob(const Prepare &prepare, const std::string &since, const BuildProgress *progress,
@@ -181,24 +187,14 @@ std::optional<CachedCopy> CachedCopyOf(const std::string &entry) {
 
 RouteListOutcome RunRouteListJob(const prefixes::RouteListRequest &request, const RouteListDestination &destination,
                                  const RouteListFetching &fetching) noexcept {
-    return RunJob(
-        [&request, &fetching] {
-            prefixes::RouteListRequest fetched = request;
-            fetched.from = WithFetchedSources(request.from, request.progress, fetching);
-            return prefixes::PrepareRouteList(fetched);
-        },
-        request.since, request.progress, destination);
+    return RunJob([&] { return prefixes::PrepareRouteList(Fetched(request, fetching)); }, request.since,
+                  request.progress, destination);
 }
 
 RouteListOutcome RunRouteListsJob(const prefixes::RouteListsRequest &request, const RouteListDestination &destination,
                                   const RouteListFetching &fetching) noexcept {
-    return RunJob(
-        [&request, &fetching] {
-            prefixes::RouteListsRequest fetched = request;
-            fetched.from = WithFetchedSources(request.from, request.progress, fetching);
-            return prefixes::PrepareRouteLists(fetched);
-        },
-        std::string(), request.progress, destination);
+    return RunJob([&] { return prefixes::PrepareRouteLists(Fetched(request, fetching)); }, std::string(),
+                  request.progress, destination);
 }
 
 } // namespace quendrel
