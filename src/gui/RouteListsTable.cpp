@@ -6,6 +6,7 @@
 
 #include "bgp/OriginAs.h"
 #include "io/AtomicFile.h"
+#include "prefixes/OperatorPresets.h"
 #include "text/Refusals.h"
 
 #include <algorithm>
@@ -26,14 +27,6 @@ namespace quendrel {
 namespace {
 
 enum Column { kName, kChoice, kForm, kTarget, kTable, kColumns };
-
-// The presets' English keys, for a row's name, beside their Chinese names.
-struct Operator {
-    const char *key;
-    const char *name;
-};
-constexpr Operator kOperators[] = {{"telecom", "中国电信"}, {"unicom", "中国联通"}, {"mobile", "中国移动"},
-                                   {"cernet", "中国教育网"}, {"cstnet", "中国科技网"}};
 
 QString FromUtf8(const std::string &text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -135,7 +128,10 @@ RouteListsTable::RouteListsTable(QWidget *parent) : QGroupBox(QStringLiteral("�
 
 QStringList RouteListsTable::OperatorNames() {
     QStringList names;
-    for (const auto &preset : kOperators) names << QString::fromUtf8(preset.name);
+    // The core's presets, so that every name offered is one a list file takes.
+    for (const auto &preset : prefixes::OperatorPresets()) {
+        names << QString::fromUtf8(preset.chineseName.data(), static_cast<qsizetype>(preset.chineseName.size()));
+    }
     return names;
 }
 
@@ -161,8 +157,10 @@ void RouteListsTable::AddRow(const QString &name, const QString &choice, bool ro
 
 void RouteListsTable::AddOperatorRow() {
     const int index = std::max(0, operator_->currentIndex());
-    AddRow(QString::fromLatin1(kOperators[index].key), QString::fromUtf8(kOperators[index].name), true, QString(),
-           QString(), QString());
+    const prefixes::OperatorPreset &preset = prefixes::OperatorPresets()[static_cast<std::size_t>(index)];
+    AddRow(QString::fromLatin1(preset.key.data(), static_cast<qsizetype>(preset.key.size())),
+           QString::fromUtf8(preset.chineseName.data(), static_cast<qsizetype>(preset.chineseName.size())), true,
+           QString(), QString(), QString());
 }
 
 QString RouteListsTable::TextWithLines(QList<int> *starts) const {

@@ -10,6 +10,7 @@
 #include "MessageBoxProbe.h"
 #include "RouteListsTable.h"
 #include "prefixes/ListFile.h"
+#include "prefixes/OperatorPresets.h"
 #include "RouteListJob.h"
 #include "fetch/NamedSources.h"
 #include "fetch/SourceFetch.h"
@@ -919,6 +920,11 @@ void RouteListDialogTest::listsTableOpensAndSavesWhatItHasNoColumnFor() {
     QCOMPARE(table->item(1, 1)->text(), QStringLiteral("CN"));
 
     auto *operatorChoice = In<QComboBox>(dialog, "operator");
+    // Every operator offered is one a list file takes.
+    for (int i = 0; i < operatorChoice->count(); ++i) {
+        QVERIFY2(quendrel::prefixes::FindOperatorPreset(operatorChoice->itemText(i).toStdString()) != nullptr,
+                 qPrintable(operatorChoice->itemText(i)));
+    }
     operatorChoice->setCurrentIndex(operatorChoice->findText(QStringLiteral("中国联通")));
     QTest::mouseClick(In<QPushButton>(dialog, "addOperatorList"), Qt::LeftButton);
     QCOMPARE(table->rowCount(), 3);
