@@ -28,7 +28,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -182,10 +181,10 @@ public:
             if (answered_.isNull()) {
                 answered_ = dialog;
                 folder_ = dialog->directory().absolutePath();
-            } else if (dialog != answered_ || sinceAnswer_.elapsed() < kRetryMs) {
+            } else if (dialog != answered_ || ++ticksSinceAnswer_ < kTicksBetweenAnswers) {
                 return;
             }
-            sinceAnswer_.start();
+            ticksSinceAnswer_ = 0;
             if (path_.isEmpty()) {
                 dialog->reject();
                 return;
@@ -204,11 +203,12 @@ public:
     const QString &Folder() const { return folder_; }
 
 private:
-    static constexpr qint64 kRetryMs = 250;
+    // Counted in the timer's turns, not read from a clock.
+    static constexpr int kTicksBetweenAnswers = 25;
     QString path_;
     QString folder_;
     QPointer<QFileDialog> answered_;
-    QElapsedTimer sinceAnswer_;
+    int ticksSinceAnswer_ = 0;
     QTimer timer_;
 };
 
