@@ -7,6 +7,7 @@
 // finding. Reads stop after a few MB of output, so that a small input that
 // decompresses to gigabytes also tests giving up a read halfway.
 
+#include "FuzzInputFile.h"
 #include "io/ByteSource.h"
 #include "io/Bzip2Blocks.h"
 
@@ -34,17 +35,6 @@ struct Outcome {
     bool whole = false; // read to the end
 };
 
-int InputFile(const std::uint8_t *data, std::size_t size) {
-    static const int fd = memfd_create("quendrel-fuzz-bzip2", MFD_CLOEXEC);
-    if (fd < 0 || ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) std::abort();
-    for (std::size_t written = 0; written < size;) {
-        const ssize_t wrote = write(fd, data + written, size - written);
-        if (wrote <= 0) std::abort();
-        written += static_cast<std::size_t>(wrote);
-    }
-    if (lseek(fd, 0, SEEK_SET) != 0) std::abort();
-    return fd;
-}
 
 template <typename Reader> void ReadInto(Reader &reader, Outcome &outcome) {
     std::string piece(30011, '\0');

@@ -10,6 +10,7 @@
 #include "bgp/AnnouncementPool.h"
 #include "bgp/MrtTable.h"
 #include "bgp/TextTables.h"
+#include "FuzzInputFile.h"
 #include "io/ByteSource.h"
 #include "io/InputLines.h"
 #include "prefixes/InputFormat.h"
@@ -32,17 +33,6 @@ namespace {
 
 const char *const kName = "fuzzed-table";
 
-int InputFile(const std::uint8_t *data, std::size_t size) {
-    static const int fd = memfd_create("quendrel-fuzz", MFD_CLOEXEC);
-    if (fd < 0 || ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) std::abort();
-    for (std::size_t written = 0; written < size;) {
-        const ssize_t wrote = write(fd, data + written, size - written);
-        if (wrote <= 0) std::abort();
-        written += static_cast<std::size_t>(wrote);
-    }
-    if (lseek(fd, 0, SEEK_SET) != 0) std::abort();
-    return fd;
-}
 
 void ExpectNamed(const std::string &message) {
     if (message.rfind(kName, 0) != 0) {
