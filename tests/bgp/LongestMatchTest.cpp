@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <set>
 #include <string>
 #include <vector>
@@ -187,6 +188,58 @@ TEST_F(LongestMatch, EveryRecordTypePooledAcrossTablesMatchesTheReference) {
     EXPECT_EQ(summaryV1.peers, 3u);
     EXPECT_EQ(summaryV1.entries, 5u);
     EXPECT_EQ(summaryV1.prefixes, 4u);
+}
+
+// The customers of AS 100: prefixes whose every path reaches the origin
+// straight through it. The path is read from its end, so the cases put the
+// upstream across segment boundaries, behind prepends, behind sets and
+// confederations.
+TEST_F(LongestMatch, UpstreamIsTheLastDifferentAsOfTheFinalSequences) {
+    struct Case {
+        Path path;
+        bool customer;
+    };
+    const std::vector<Case> cases = {
+        {{{kAsSequence, {64500, 100, 200}}}, true},
+        {{{kAsSequence, {64500, 100, 200, 200, 200}}}, true},
+        {{{kAsSequence, {64500, 100}}, {kAsSequence, {200}}}, true},
+        {{{kAsSequence, {64500, 100, 200}}, {kAsSequence, {200, 200}}}, true},
+        {{{kAsSequence, {64500, 200, 100}}, {kAsSequence, {200}}}, true},
+        {{{kAsSequence, {100, 200, 100, 200}}}, true},
+        {{{kAsSequence, {100, 200}}, {kAsSequence, {300, 200}}}, false},
+        {{{kAsSequence, {100, 200}}, {kAsSequence, {200, 300}}}, false},
+        {{{kAsSequence, {64500, 100}}, {kAsSet, {200}}}, false},
+        {{{kAsSet, {100}}, {kAsSequence, {200, 200}}}, false},
+        {{{kAsSequence, {64500, 100}}, {kConfedSequence, {65001}}, {kAsSequence, {200}}}, false},
+        {{{kAsSequence, {64500, 100, 200}}, {kConfedSequence, {65001}}}, false},
+        {{{kAsSequence, {200, 200}}}, false},
+        {{{kAsSequence, {100}}}, false},
+    };
+    std::string table = PeerIndexTable({{Ipv4(192, 0, 2, 1), 64500}});
+    std::vector<addresses::Ipv4Interval> expected;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto third = static_cast<unsigned char>(i);
+        table += RibRecord(2, Ipv4(10, 0, third, 0), 24, {{0, AttributesFor(cases[i].path)}});
+        const std::uint32_t first = 0x0A000000u | (std::uint32_t{third} << 8);
+        if (cases[i].customer) expected.push_back({first, first + 255});
+    }
+    for (const bool told : {false, true}) {
+        SCOPED_TRACE(told ? "told which lists count customers" : "every list counts customers");
+        bgp::AnnouncementPool pool(bgp::OriginLists{{{100}}});
+        if (told) pool.CountCustomersOnlyFor(1);
+        bgp_test::ReadMrtBytes(directory_.Path() / "bview", SequenceNumbered(table), pool);
+        std::vector<addresses::AddressSet> byOrigin;
+        std::vector<addresses::AddressSet> customers;
+        pool.Classify(byOrigin, customers, 1, {true, false});
+        EXPECT_EQ(customers[0].ipv4, expected);
+    }
+    // A pool told no list counts customers never claims any.
+    bgp::AnnouncementPool pool(bgp::OriginLists{{{100}}});
+    pool.CountCustomersOnlyFor(0);
+    bgp_test::ReadMrtBytes(directory_.Path() / "bview", SequenceNumbered(table), pool);
+    std::vector<addresses::AddressSet> byOrigin;
+    std::vector<addresses::AddressSet> customers;
+    EXPECT_THROW(pool.Classify(byOrigin, customers, 1, {true, false}), std::logic_error);
 }
 
 // The pool keeps one entry per prefix whatever the order its repeats come

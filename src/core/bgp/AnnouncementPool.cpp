@@ -65,6 +65,9 @@ void AnnouncementPool::AddTakenTo(addresses::AddressSet &set, const addresses::F
 void AnnouncementPool::Classify(std::vector<addresses::AddressSet> &byOrigin,
                                 std::vector<addresses::AddressSet> &asCustomers, ListMask customerLists,
                                 const addresses::Families &families) {
+    if ((customerLists & ~upstreamLists_) != 0) {
+        throw std::logic_error("customers asked of a pool told not to keep the upstreams they need");
+    }
     byOrigin.assign(lists_, {});
     asCustomers.assign(lists_, {});
     // Spans of one family go to the lists their masks name; a mask is

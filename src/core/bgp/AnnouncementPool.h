@@ -40,6 +40,12 @@ public:
     bool IsChosen(std::uint32_t origin) const noexcept { return ListsOf(origin) != 0; }
     std::size_t ListCount() const noexcept { return lists_; }
 
+    // The lists whose customers will be asked of Classify, every list unless
+    // told: a reader works out each route's upstream only when some list
+    // here needs it, which is most of the cost of a path.
+    void CountCustomersOnlyFor(ListMask lists) noexcept { upstreamLists_ = lists; }
+    ListMask UpstreamLists() const noexcept { return upstreamLists_; }
+
     // One announcement of the prefix `base`/`length` (host bits clear):
     // `origins`, the lists that choose its origin; `upstreams`, the lists
     // that choose the AS just before the origin on its path (0 where the
@@ -64,7 +70,8 @@ public:
 
     // What each list takes, after the same longest match: `byOrigin[i]` the
     // addresses whose longest prefix has an origin list i chooses;
-    // `asCustomers[i]`, for the lists in `customerLists`, those whose longest
+    // `asCustomers[i]`, for the lists in `customerLists` (within
+    // UpstreamLists()), those whose longest
     // prefix has none, but every path of which reaches its origin through an
     // AS the list chooses. Both sized ListCount(), not normalized.
     void Classify(std::vector<addresses::AddressSet> &byOrigin, std::vector<addresses::AddressSet> &asCustomers,
@@ -110,6 +117,7 @@ private:
 
     std::vector<std::pair<std::uint32_t, ListMask>> chosen_; // by AS, sorted
     std::size_t lists_ = 1;
+    ListMask upstreamLists_ = ~ListMask{0};
     Family<std::uint32_t> ipv4_;
     Family<Uint128> ipv6_;
 };

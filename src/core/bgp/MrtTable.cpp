@@ -61,28 +61,35 @@ std::uint32_t Be32(const unsigned char *p) noexcept {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
+// The refusals are built out of line: the fields of 66 million entries are
+// checked on the way, and the checks should cost a comparison each.
+[[noreturn, gnu::cold, gnu::noinline]] void FieldCutShort(std::size_t size, std::size_t left, std::string_view what) {
+    throw RecordProblem{"the record is cut short: " + std::string(what) + " needs " + std::to_string(size) +
+                            (size == 1 ? " byte, " : " bytes, ") + std::to_string(left) + " left",
+                        {RefusalReason::MrtFieldCutShort, {}, {std::to_string(size), std::to_string(left)}}};
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void CountedPastRecord(std::size_t size, std::size_t left,
+                                                              std::string_view lengthName) {
+    throw RecordProblem{std::string(lengthName) + " (" + std::to_string(size) + " bytes) runs past the record (" +
+                            std::to_string(left) + " bytes left)",
+                        {RefusalReason::MrtCountedPastRecord, {}, {std::to_string(size), std::to_string(left)}}};
+}
+
 // The fields of one record, in order, each checked against what is left.
 class Cursor {
 public:
     Cursor(const unsigned char *begin, std::size_t size) : at_(begin), end_(begin + size) {}
     std::size_t Left() const noexcept { return static_cast<std::size_t>(end_ - at_); }
     const unsigned char *Take(std::size_t size, const std::string_view what) {
-        if (Left() < size) {
-            throw RecordProblem{"the record is cut short: " + std::string(what) + " needs " + std::to_string(size) +
-                                    (size == 1 ? " byte, " : " bytes, ") + std::to_string(Left()) + " left",
-                                {RefusalReason::MrtFieldCutShort, {}, {std::to_string(size), std::to_string(Left())}}};
-        }
+        if (Left() < size) [[unlikely]] FieldCutShort(size, Left(), what);
         const unsigned char *field = at_;
         at_ += size;
         return field;
     }
     // A field whose size the record itself gave in `lengthName`.
     const unsigned char *TakeCounted(std::size_t size, const std::string_view lengthName) {
-        if (Left() < size) {
-            throw RecordProblem{std::string(lengthName) + " (" + std::to_string(size) +
-                                    " bytes) runs past the record (" + std::to_string(Left()) + " bytes left)",
-                                {RefusalReason::MrtCountedPastRecord, {}, {std::to_string(size), std::to_string(Left())}}};
-        }
+        if (Left() < size) [[unlikely]] CountedPastRecord(size, Left(), lengthName);
         return Take(size, lengthName);
     }
     std::uint8_t U8(std::string_view what) { return *Take(1, what); }
@@ -105,64 +112,84 @@ struct PathTail {
     unsigned count = 0;
     bool set = false;
     unsigned length = 0; // the path length as RFC 6793 counts it: a set is one
-    std::uint32_t last = 0;     // the last AS of the sequence read so far
+    std::uint32_t last = 0;     // the last AS of the sequences read so far
     std::uint32_t upstream = 0; // the last AS before `last` that differs from it
     bool hasLast = false;
-    bool hasUpstream = false;
+    bool hasUpstream = false; // never without hasLast
 };
 
-std::uint32_t AsAt(const unsigned char *at, std::size_t asSize) noexcept;
+std::uint32_t AsAt(const unsigned char *at, std::size_t asSize) noexcept { return asSize == 4 ? Be32(at) : Be16(at); }
 
-PathTail ReadPath(const unsigned char *at, std::size_t size, std::size_t asSize, const char *name) {
+[[noreturn, gnu::cold, gnu::noinline]] void SegmentHeaderCutShort(const char *name) {
+    throw RecordProblem{std::string("the ") + name + " is cut short inside a segment header",
+                        {RefusalReason::MrtSegmentCutShort, {}, {name}}};
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void SegmentPastPath(unsigned count, const char *name, std::size_t left) {
+    throw RecordProblem{std::string("a segment of ") + std::to_string(count) + " ASes runs past the end of the " + name +
+                            " (" + std::to_string(left) + " bytes left)",
+                        {RefusalReason::MrtSegmentPastPath, {}, {std::to_string(count), name, std::to_string(left)}}};
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void BadSegment(const char *name, unsigned type, bool empty) {
+    if (empty) {
+        throw RecordProblem{std::string("the ") + name + " has a segment of no AS (type " + std::to_string(type) + ")",
+                            {RefusalReason::MrtEmptySegment, {}, {name, std::to_string(type)}}};
+    }
+    throw RecordProblem{std::string("the ") + name + " has a segment of unknown type " + std::to_string(type),
+                        {RefusalReason::MrtUnknownSegmentType, {}, {name, std::to_string(type)}}};
+}
+
+// Carries `last` and `upstream` over one more AS_SEQUENCE. Only the
+// sequence's last AS and the nearest different one before it can matter, so
+// it is read from its end: a few ASes, however long the path.
+void FoldSequence(PathTail &tail, const unsigned char *members, unsigned count, std::size_t asSize) noexcept {
+    const std::uint32_t last = AsAt(members + (count - 1) * asSize, asSize);
+    unsigned before = count - 1; // the ASes before the sequence's final run of `last`
+    while (before > 0 && AsAt(members + (before - 1) * asSize, asSize) == last) --before;
+    if (before > 0) {
+        tail.upstream = AsAt(members + (before - 1) * asSize, asSize);
+        tail.hasUpstream = true;
+    } else if (tail.hasLast && tail.last != last) {
+        tail.upstream = tail.last;
+        tail.hasUpstream = true;
+    }
+    tail.last = last;
+    tail.hasLast = true;
+}
+
+// With `upstream` false the upstream is not worked out (no list counts
+// customers), and the path's ASes before its tail are never read.
+PathTail ReadPath(const unsigned char *at, std::size_t size, std::size_t asSize, const char *name, bool upstream) {
     PathTail tail;
     while (size > 0) {
-        if (size < 2) {
-            throw RecordProblem{std::string("the ") + name + " is cut short inside a segment header",
-                                {RefusalReason::MrtSegmentCutShort, {}, {name}}};
-        }
+        if (size < 2) [[unlikely]] SegmentHeaderCutShort(name);
         const unsigned type = at[0];
         const unsigned count = at[1];
         const std::size_t bytes = count * asSize;
-        if (size - 2 < bytes) {
-            throw RecordProblem{std::string("a segment of ") + std::to_string(count) + " ASes runs past the end of the " +
-                                    name + " (" + std::to_string(size - 2) + " bytes left)",
-                                {RefusalReason::MrtSegmentPastPath, {}, {std::to_string(count), name, std::to_string(size - 2)}}};
-        }
-        if (count == 0) {
-            throw RecordProblem{std::string("the ") + name + " has a segment of no AS (type " + std::to_string(type) + ")",
-                                {RefusalReason::MrtEmptySegment, {}, {name, std::to_string(type)}}};
-        }
-        if (type == 1 || type == 2) {
-            PathTail next{at + 2, count, type == 1, tail.length + (type == 1 ? 1 : count)};
-            if (type == 2) {
-                next.last = tail.last;
-                next.upstream = tail.upstream;
-                next.hasLast = tail.hasLast;
-                next.hasUpstream = tail.hasUpstream;
-                for (unsigned i = 0; i < count; ++i) {
-                    const std::uint32_t as = AsAt(at + 2 + i * asSize, asSize);
-                    if (next.hasLast && as == next.last) continue;
-                    next.upstream = next.last;
-                    next.hasUpstream = next.hasLast;
-                    next.last = as;
-                    next.hasLast = true;
-                }
+        if (size - 2 < bytes) [[unlikely]] SegmentPastPath(count, name, size - 2);
+        if (count == 0 || type == 0 || type > 4) [[unlikely]] BadSegment(name, type, count == 0);
+        if (type <= 2) {
+            const unsigned length = tail.length + (type == 1 ? 1 : count);
+            if (type == 2 && upstream) {
+                FoldSequence(tail, at + 2, count, asSize);
+            } else {
+                // A set leaves no AS to reach the origin through.
+                tail.hasLast = tail.hasUpstream = false;
             }
-            tail = next;
-        } else if (type == 3 || type == 4) {
+            tail.members = at + 2;
+            tail.count = count;
+            tail.set = type == 1;
+            tail.length = length;
+        } else {
             // Whatever follows a confederation's segment has no known upstream.
             tail.hasLast = tail.hasUpstream = false;
-        } else {
-            throw RecordProblem{std::string("the ") + name + " has a segment of unknown type " + std::to_string(type),
-                                {RefusalReason::MrtUnknownSegmentType, {}, {name, std::to_string(type)}}};
         }
         at += 2 + bytes;
         size -= 2 + bytes;
     }
     return tail;
 }
-
-std::uint32_t AsAt(const unsigned char *at, std::size_t asSize) noexcept { return asSize == 4 ? Be32(at) : Be16(at); }
 
 std::uint32_t MemberAs(const PathTail &tail, unsigned index, std::size_t asSize) noexcept {
     return AsAt(tail.members + index * asSize, asSize);
@@ -198,7 +225,25 @@ private:
 struct RouteLookups {
     ListsLookup origin;
     ListsLookup upstream;
+    bool upstreams; // whether some list counts customers, who need the upstream
 };
+
+[[noreturn, gnu::cold, gnu::noinline]] void AttributeHeaderCutShort() {
+    throw RecordProblem{"a path attribute header is cut short", {RefusalReason::MrtAttributeHeaderCutShort}};
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void AttributePastEntry(std::uint8_t type, std::size_t length, std::size_t left) {
+    throw RecordProblem{"path attribute " + std::to_string(type) + "'s length (" + std::to_string(length) +
+                            " bytes) runs past its entry (" + std::to_string(left) + " bytes left)",
+                        {RefusalReason::MrtAttributePastEntry,
+                         {},
+                         {std::to_string(type), std::to_string(length), std::to_string(left)}}};
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void TwoPaths(std::uint8_t type) {
+    const char *name = type == kAsPath ? "AS_PATH" : "AS4_PATH";
+    throw RecordProblem{std::string("an entry holds two ") + name + " attributes", {RefusalReason::MrtTwoPaths, {}, {name}}};
+}
 
 // The lists that choose the route's origin, from its path attributes, and
 // those that choose the AS just before it. A route with no AS in its path has
@@ -209,45 +254,34 @@ RouteLists ListsOfRoute(const unsigned char *at, std::size_t size, std::size_t a
     const unsigned char *path4 = nullptr;
     std::size_t path4Size = 0;
     while (size > 0) {
-        if (size < 3) throw RecordProblem{"a path attribute header is cut short", {RefusalReason::MrtAttributeHeaderCutShort}};
+        if (size < 3) [[unlikely]] AttributeHeaderCutShort();
         const std::uint8_t flags = at[0];
         const std::uint8_t type = at[1];
         std::size_t header = 3;
         std::size_t length = at[2];
         if ((flags & 0x10) != 0) {
-            if (size < 4) {
-                throw RecordProblem{"a path attribute header is cut short", {RefusalReason::MrtAttributeHeaderCutShort}};
-            }
+            if (size < 4) [[unlikely]] AttributeHeaderCutShort();
             header = 4;
             length = Be16(at + 2);
         }
-        if (size - header < length) {
-            throw RecordProblem{"path attribute " + std::to_string(type) + "'s length (" + std::to_string(length) +
-                                    " bytes) runs past its entry (" + std::to_string(size - header) + " bytes left)",
-                                {RefusalReason::MrtAttributePastEntry,
-                                 {},
-                                 {std::to_string(type), std::to_string(length), std::to_string(size - header)}}};
-        }
-        if ((type == kAsPath && path != nullptr) || (type == kAs4Path && path4 != nullptr)) {
-            throw RecordProblem{std::string("an entry holds two ") + (type == kAsPath ? "AS_PATH" : "AS4_PATH") +
-                                    " attributes",
-                                {RefusalReason::MrtTwoPaths, {}, {type == kAsPath ? "AS_PATH" : "AS4_PATH"}}};
-        }
+        if (size - header < length) [[unlikely]] AttributePastEntry(type, length, size - header);
         if (type == kAsPath) {
+            if (path != nullptr) [[unlikely]] TwoPaths(type);
             path = at + header;
             pathSize = length;
         } else if (type == kAs4Path) {
+            if (path4 != nullptr) [[unlikely]] TwoPaths(type);
             path4 = at + header;
             path4Size = length;
         }
         at += header + length;
         size -= header + length;
     }
-    PathTail tail = path != nullptr ? ReadPath(path, pathSize, asSize, "AS_PATH") : PathTail{};
+    PathTail tail = path != nullptr ? ReadPath(path, pathSize, asSize, "AS_PATH", lookups.upstreams) : PathTail{};
     // A 2-byte path holds AS_TRANS where a 4-byte AS stood; AS4_PATH holds
     // the real tail, unless it claims more than the path has (RFC 6793).
     if (path4 != nullptr && asSize == 2) {
-        const PathTail tail4 = ReadPath(path4, path4Size, 4, "AS4_PATH");
+        const PathTail tail4 = ReadPath(path4, path4Size, 4, "AS4_PATH", lookups.upstreams);
         // An AS4_PATH of the origin alone leaves its upstream among the
         // 2-byte ASes before it, which is taken as none.
         if (tail4.count > 0 && tail4.length <= tail.length) {
@@ -274,7 +308,7 @@ Uint128 AddressFromBytes(const unsigned char *bytes, std::size_t size) noexcept 
 class MrtReader {
 public:
     MrtReader(io::ByteSource &bytes, AnnouncementPool &pool)
-        : bytes_(bytes), pool_(pool), lookups_{ListsLookup(pool), ListsLookup(pool)} {}
+        : bytes_(bytes), pool_(pool), lookups_{ListsLookup(pool), ListsLookup(pool), pool.UpstreamLists() != 0} {}
 
     TableSummary Read() {
         summary_.compression = bytes_.Kind();

@@ -182,6 +182,7 @@ std::unique_ptr<PreparedRouteList> PrepareRouteLists(const RouteListsRequest &re
     // Held only until its prefixes are dealt to the lists: the lists' sets
     // are worked out after, and should not stack on a million pooled prefixes.
     auto pool = std::make_unique<bgp::AnnouncementPool>(origins);
+    pool->CountCustomersOnlyFor(customerLists);
     for (auto &[index, opened] : later) {
         read[index] = ReadPrefixSourceForLists(std::move(opened), selections, fromRir, pool.get(), registry);
     }

@@ -244,6 +244,7 @@ InputFormat CheckWholeSource(const std::string &name, BuildProgress *progress) {
     // Any country and origin will do: what is taken is thrown away.
     const RirSelection selection{{"ZZ"}, {"allocated", "assigned"}, {true, true}};
     bgp::AnnouncementPool pool({0});
+    pool.CountCustomersOnlyFor(0);
     AddressSet set;
     AsDirectory directory;
     return ReadPrefixSource(name, selection, set, progress, &pool, &directory).format;

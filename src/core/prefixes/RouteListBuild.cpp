@@ -109,6 +109,7 @@ AddressSet ReadSet(const RouteListRequest &request, const AddressSet &excluded, 
     std::optional<bgp::AnnouncementPool> tables;
     if (!ChoosesByRules(choice)) {
         tables.emplace(choice.originAs);
+        tables->CountCustomersOnlyFor(customersAdded != nullptr ? 1 : 0);
         for (const auto &name : request.from) {
             origin.from.push_back(ReadPrefixSource(name, selection, set, request.progress, &*tables));
         }
@@ -130,6 +131,7 @@ AddressSet ReadSet(const RouteListRequest &request, const AddressSet &excluded, 
         }
         ResolvedOrigins resolved = ResolveOriginChoice(choice, directory);
         tables.emplace(resolved.ases);
+        tables->CountCustomersOnlyFor(customersAdded != nullptr ? 1 : 0);
         for (auto &[index, opened] : later) {
             summaries[index] = ReadPrefixSource(std::move(opened), selection, set, &*tables, &directory);
         }
