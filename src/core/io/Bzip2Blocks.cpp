@@ -141,11 +141,21 @@ std::vector<unsigned char> OneBlockStream(const unsigned char *raw, unsigned shi
     return stream;
 }
 
-bool DecodeBlock(const unsigned char *raw, unsigned shift, std::uint64_t bits, char level, std::vector<char> &out,
+bool DecodeBlock(const unsigned char *raw, unsigned shift, std::uint64_t bits, char level, BlockBytes &out,
                  const std::atomic<bool> *stop, std::size_t keepAtMost, bool *dropped) {
     out.clear();
     if (dropped != nullptr) *dropped = false;
     if (bits < 80 || level < '1' || level > '9') return false;
+    switch (DecodeBlockFast(raw, shift, bits, static_cast<unsigned>(level - '0'), out, keepAtMost, stop)) {
+    case FastVerdict::Sound:
+        return true;
+    case FastVerdict::Stopped:
+        out.clear();
+        return false;
+    case FastVerdict::Declined:
+        out.clear();
+        break;
+    }
     const std::vector<unsigned char> stream = OneBlockStream(raw, shift, bits, level);
 
     bz_stream bzip{};
@@ -225,7 +235,7 @@ struct Bzip2Blocks::Job {
     std::uint64_t bits = 0;
     char level = '9';
     std::uint32_t crc = 0;
-    std::vector<char> output;
+    bzip2_blocks::BlockBytes output;
     bool dropped = false; // sound, but too large to keep: raw is kept instead
     enum class State { Pending, Sound, Unsound } state = State::Pending; // under mutex_
     std::atomic<bool> cancelled{false};
@@ -389,6 +399,10 @@ bool Bzip2Blocks::IsStreamHeader(std::uint64_t byte) {
 
 void Bzip2Blocks::Submit(std::uint64_t start, std::uint64_t end, bool endIsStreamEnd, char level) {
     auto job = std::make_shared<Job>();
+    if (!spare_.empty()) {
+        job->output = std::move(spare_.back());
+        spare_.pop_back();
+    }
     const std::uint64_t first = start / 8;
     const std::uint64_t last = (end + 7) / 8;
     job->raw.assign(buffer_.begin() + static_cast<std::ptrdiff_t>(first - base_),
@@ -452,6 +466,7 @@ void Bzip2Blocks::AdvanceHead() {
     Await(*head.job);
     if (head.job->state == Job::State::Sound) {
         combinedCrc_ = (combinedCrc_ << 1 | combinedCrc_ >> 31) ^ head.job->crc;
+        if (output_.capacity() > 0 && spare_.size() < maxInFlight_) spare_.push_back(std::move(output_));
         output_ = std::move(head.job->output);
         outputUsed_ = 0;
         if (head.job->dropped) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "io/BuildProgress.h"
+#include "io/Bzip2BlockDecoder.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -60,7 +61,7 @@ std::vector<unsigned char> OneBlockStream(const unsigned char *raw, unsigned shi
 // sound block. `stop` ends the work early (false). A block that gives more
 // than `keepAtMost` bytes is checked all the same, its bytes dropped and
 // `*dropped` set (false when `dropped` is null).
-bool DecodeBlock(const unsigned char *raw, unsigned shift, std::uint64_t bits, char level, std::vector<char> &out,
+bool DecodeBlock(const unsigned char *raw, unsigned shift, std::uint64_t bits, char level, BlockBytes &out,
                  const std::atomic<bool> *stop = nullptr, std::size_t keepAtMost = SIZE_MAX, bool *dropped = nullptr);
 
 } // namespace bzip2_blocks
@@ -144,8 +145,11 @@ private:
     bool pendingEnd_ = false;            // the block handed out last ended its stream at pendingEndBit_
     std::uint64_t pendingEndBit_ = 0;
 
-    std::vector<char> output_;
+    bzip2_blocks::BlockBytes output_;
     std::size_t outputUsed_ = 0;
+    // Buffers of blocks handed out, for blocks to come: their memory is
+    // already the process's, where a fresh one would be faulted in again.
+    std::vector<bzip2_blocks::BlockBytes> spare_;
     // A block too large to hold whole, already found sound, decoded again
     // here as it is read (in bzip_).
     std::vector<unsigned char> streamedBlock_;
