@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace quendrel::io::bzip2_blocks {
 
@@ -178,10 +182,38 @@ inline void MoveToFront(std::uint8_t *front, unsigned index) noexcept {
     front[0] = value;
 }
 
-// What one worker keeps from block to block: the block's vector of
-// positions alone is 3.6 MB, which a fresh decoder would map and fault in.
+// What one worker keeps from block to block: the block's places alone are
+// 3.6 MB, which a fresh decoder would map and fault in.
+// Room for a block's places, in pages of 2 MiB where the system gives them:
+// the walk hops across 3.6 MB at random, and with pages of 4 KiB nearly every
+// hop would miss the address cache as well.
+class PlaceArray {
+public:
+    PlaceArray() = default;
+    PlaceArray(const PlaceArray &) = delete;
+    PlaceArray &operator=(const PlaceArray &) = delete;
+    ~PlaceArray() { std::free(data_); }
+    std::uint32_t *Ensure(std::size_t count) {
+        if (count > count_) {
+            constexpr std::size_t kHuge = std::size_t{2} << 20;
+            const std::size_t bytes = (count * sizeof(std::uint32_t) + kHuge - 1) / kHuge * kHuge;
+            void *memory = std::aligned_alloc(kHuge, bytes);
+            if (memory == nullptr) throw std::bad_alloc();
+            ::madvise(memory, bytes, MADV_HUGEPAGE); // a hint; refused, the pages are small
+            std::free(data_);
+            data_ = static_cast<std::uint32_t *>(memory);
+            count_ = bytes / sizeof(std::uint32_t);
+        }
+        return data_;
+    }
+
+private:
+    std::uint32_t *data_ = nullptr;
+    std::size_t count_ = 0;
+};
+
 struct Workspace {
-    std::vector<std::uint32_t> positions;
+    PlaceArray positions;
     std::array<HuffmanTable, kMaxGroups> tables;
 };
 
@@ -270,8 +302,7 @@ FastVerdict DecodeBlockFast(const unsigned char *raw, unsigned shift, std::uint6
     // The symbols: move-to-front indexes, with runs of the front byte in
     // bijective base 2 (RUNA a digit of 1, RUNB of 2).
     const std::uint32_t most = level * 100000u;
-    std::vector<std::uint32_t> &positions = work.positions;
-    if (positions.size() < most) positions.resize(most);
+    std::uint32_t *const positions = work.positions.Ensure(most);
     std::array<std::uint32_t, 256> counts{};
     std::array<std::uint8_t, 256> front{};
     for (unsigned i = 0; i < 256; ++i) front[i] = static_cast<std::uint8_t>(i);
@@ -297,7 +328,7 @@ FastVerdict DecodeBlockFast(const unsigned char *raw, unsigned shift, std::uint6
                 if (run > most - size) return FastVerdict::Declined;
                 const std::uint8_t byte = used[front[0]];
                 counts[byte] += run;
-                std::fill_n(positions.begin() + size, run, byte);
+                std::fill_n(positions + size, run, byte);
                 size += run;
                 run = 0;
             }
@@ -317,17 +348,17 @@ FastVerdict DecodeBlockFast(const unsigned char *raw, unsigned shift, std::uint6
     }
     if (in.Consumed() != bits || origin >= size) return FastVerdict::Declined;
 
-    // Undoing the sort: each place learns where its byte came from, which is
-    // kept above the byte itself.
+    // Undoing the sort: each place learns where the text goes on from it,
+    // kept above its byte.
     std::array<std::uint32_t, 256> starts{};
     for (unsigned b = 1; b < 256; ++b) starts[b] = starts[b - 1] + counts[b - 1];
     for (std::uint32_t i = 0; i < size; ++i) positions[starts[positions[i] & 0xFF]++] |= i << 8;
 
     // Following the places gives the bytes in order; four equal bytes are
-    // followed by a count of more. Each step gives at most 255 bytes.
-    // Room for twice what a block gives when it does not shrink at all,
-    // grown for one of long runs up to what is kept; a block that gives more
-    // is left to libbz2, which checks it without keeping its bytes.
+    // followed by a count of more. Room for twice what a block gives when it
+    // does not shrink at all, grown for one of long runs up to what is kept;
+    // a block that gives more is left to libbz2, which checks it without
+    // keeping its bytes.
     std::size_t limit = std::min<std::size_t>(keepAtMost, std::size_t{size} * 2 + 256);
     out.resize(limit);
     char *to = out.data();
