@@ -64,7 +64,8 @@ tsan:
 	@cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -j $(JOBS)
 
 # A long run of each fuzz target that keeps what it finds in
-# fuzz/corpus-work (and fuzz/corpus-work-prefix_readers, -tables, -bzip2_blocks) for the next,
+# fuzz/corpus-work (and fuzz/corpus-work-prefix_readers, -tables, -bzip2_blocks,
+# -bzip2_block_decoder) for the next,
 # then every single-bit flip of the readers' fixtures, with the counts.
 fuzz:
 	@bash scripts/install-deps.sh test
@@ -76,6 +77,8 @@ fuzz:
 		-max_total_time=$(FUZZ_SECONDS) -max_len=8192
 	@bash fuzz/run-fuzzer.sh bzip2_blocks $(FUZZ_DIR) fuzz/corpus-work-bzip2_blocks keep \
 		-max_total_time=$(FUZZ_SECONDS) -max_len=8192 -timeout=20
+	@bash fuzz/run-fuzzer.sh bzip2_block_decoder $(FUZZ_DIR) fuzz/corpus-work-bzip2_block_decoder keep \
+		-max_total_time=$(FUZZ_SECONDS) -max_len=300000 -timeout=20
 	@bash fuzz/run-bit-flips.sh $(FUZZ_DIR)
 
 # A report, not a test: the core against its floors and the window against a

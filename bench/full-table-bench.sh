@@ -65,6 +65,9 @@ small=$work/full-10
 "$table" rib "$peers" "$size" | gzip -c >"$big.gz"
 "$table" rib "$peers" "$size" | lbzip2 -n 2 -c >"$big.bz2"
 "$table" rib 10 "$size" | gzip -c >"$small.gz"
+# Gigabytes just written are still being written back to disk: without
+# this, the first program timed shares the machine with the writeback.
+sync
 
 measure qgz "$work/q.out" "$cli" "${list[@]}" --from "$big.gz"
 checked "$peers" "$size" "$work/q.out"

@@ -5,8 +5,9 @@
 #
 # TARGET is conversion_and_builders (the figures and the command builders)
 # prefix_readers (RIR statistics and plain lists), tables (BGP tables
-# and the decompressing reader) or bzip2_blocks (bzip2 decoded on several
-# threads against one). Its committed seeds
+# and the decompressing reader), bzip2_blocks (bzip2 decoded on several
+# threads against one) or bzip2_block_decoder (our own bzip2 block decoder
+# against libbz2). Its committed seeds
 # are copied into WORK_CORPUS, where the fuzzer also keeps what it finds;
 # "fresh" empties it first so that a run with a fixed -seed is repeatable,
 # "keep" lets long runs build on each other. A finding is saved under TREE
@@ -14,7 +15,7 @@
 set -euo pipefail
 
 if (($# < 4)) || [[ $4 != fresh && $4 != keep ]]; then
-  echo "usage: $0 conversion_and_builders|prefix_readers|tables|bzip2_blocks TREE WORK_CORPUS fresh|keep [libFuzzer options...]" >&2
+  echo "usage: $0 conversion_and_builders|prefix_readers|tables|bzip2_blocks|bzip2_block_decoder TREE WORK_CORPUS fresh|keep [libFuzzer options...]" >&2
   exit 2
 fi
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,6 +24,7 @@ case $1 in
   prefix_readers) program=prefix_readers_fuzz seeds=$here/corpus-prefix-readers dict=$here/prefix-readers.dict ;;
   tables) program=quendrel_fuzz_tables seeds=$here/corpus-tables dict= ;;
   bzip2_blocks) program=bzip2_blocks_fuzz seeds=$here/corpus-bzip2-blocks dict= ;;
+  bzip2_block_decoder) program=bzip2_block_decoder_fuzz seeds=$here/corpus-bzip2-block-decoder dict= ;;
   *) echo "$0: unknown target '$1'" >&2; exit 2 ;;
 esac
 tree=$2 work=$3 mode=$4

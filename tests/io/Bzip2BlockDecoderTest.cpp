@@ -3,6 +3,7 @@
 // than one table lookup) decodes to the bytes compressed, and anything off
 // by a bit is left to libbz2 rather than called sound.
 
+#include "Compressed.h"
 #include "io/Bzip2BlockDecoder.h"
 #include "io/Bzip2Blocks.h"
 
@@ -15,23 +16,14 @@
 #include <vector>
 
 using namespace quendrel;
+using compressed::Bzip2;
+using compressed::TableLikeText;
 using io::bzip2_blocks::BlockBytes;
 using io::bzip2_blocks::Candidate;
 using io::bzip2_blocks::DecodeBlockFast;
 using io::bzip2_blocks::FastVerdict;
 
 namespace {
-
-std::string Bzip2(const std::string &data, int level) {
-    std::string out(data.size() + data.size() / 100 + 700, '\0');
-    auto size = static_cast<unsigned>(out.size());
-    if (BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char *>(data.data()), static_cast<unsigned>(data.size()),
-                                 level, 0, 0) != BZ_OK) {
-        throw std::runtime_error("BZ2_bzBuffToBuffCompress failed");
-    }
-    out.resize(size);
-    return out;
-}
 
 // One block of a stream, as the block reader hands it to a worker.
 struct Block {
@@ -57,14 +49,6 @@ std::vector<Block> BlocksOf(const std::string &stream) {
 FastVerdict Decode(const Block &block, unsigned level, BlockBytes &out, std::size_t keepAtMost = SIZE_MAX,
                    const std::atomic<bool> *stop = nullptr) {
     return DecodeBlockFast(block.raw.data(), block.shift, block.bits, level, out, keepAtMost, stop);
-}
-
-std::string Text(unsigned seed, std::size_t size) {
-    std::mt19937 random(seed);
-    std::string text;
-    while (text.size() < size) text += std::to_string(random() % 100000) + (random() % 7 == 0 ? "\n" : " ");
-    text.resize(size);
-    return text;
 }
 
 // Byte values of very unequal frequency: the rare ones get codes longer
@@ -122,7 +106,7 @@ TEST(Bzip2BlockDecoder, DecodesEveryBlockLibbz2Writes) {
         std::string data;
     };
     const std::vector<Case> cases = {
-        {"text", Text(1, 350000)},
+        {"text", TableLikeText(1, 350000)},
         {"skewed bytes", Skewed(2, 250000)},
         {"every byte value", Uniform(3, 150000)},
         {"runs", Runs()},
@@ -146,7 +130,7 @@ TEST(Bzip2BlockDecoder, DecodesEveryBlockLibbz2Writes) {
 }
 
 TEST(Bzip2BlockDecoder, LeavesToLibbz2WhatIsNotAWholeSoundBlock) {
-    const std::string data = Text(4, 60000);
+    const std::string data = TableLikeText(4, 60000);
     const Block block = BlocksOf(Bzip2(data, 1)).at(0);
     BlockBytes out;
     ASSERT_EQ(Decode(block, 1, out), FastVerdict::Sound);

@@ -3,6 +3,7 @@
 // magic inside a block joined over, and every thread stopped however the
 // reading ends.
 
+#include "Compressed.h"
 #include "TestFiles.h"
 #include "io/ByteSource.h"
 #include "io/Bzip2Blocks.h"
@@ -17,30 +18,11 @@
 #include <vector>
 
 using namespace quendrel;
+using compressed::Bzip2;
+using compressed::TableLikeText;
 using io::bzip2_blocks::Candidate;
 
 namespace {
-
-// Text that compresses about as a table does, so that a level-1 stream of a
-// few hundred KB has several blocks.
-std::string Sample(unsigned seed, std::size_t size) {
-    std::string text;
-    std::mt19937 random(seed);
-    while (text.size() < size) text += std::to_string(random() % 100000) + (random() % 7 == 0 ? "\n" : " ");
-    text.resize(size);
-    return text;
-}
-
-std::string Bzip2(const std::string &data, int level) {
-    std::string out(data.size() + data.size() / 100 + 700, '\0');
-    auto size = static_cast<unsigned>(out.size());
-    if (BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char *>(data.data()), static_cast<unsigned>(data.size()),
-                                 level, 0, 0) != BZ_OK) {
-        throw std::runtime_error("BZ2_bzBuffToBuffCompress failed");
-    }
-    out.resize(size);
-    return out;
-}
 
 std::vector<Candidate> Magics(const std::string &bytes) {
     std::vector<Candidate> found;
@@ -118,10 +100,10 @@ TEST_F(Bzip2BlocksTest, FindsBothMagicsAtEveryBitOffset) {
 }
 
 TEST_F(Bzip2BlocksTest, GivesTheBytesOfEveryBlockAndStreamInOrder) {
-    const std::string text = Sample(1, 700000);
-    const std::string big = Sample(2, 2000000);
+    const std::string text = TableLikeText(1, 700000);
+    const std::string big = TableLikeText(2, 2000000);
     // Blocks of long runs give more than a worker keeps.
-    const std::string runs = std::string(12000000, 'x') + Sample(8, 300000) + std::string(9000000, 'y');
+    const std::string runs = std::string(12000000, 'x') + TableLikeText(8, 300000) + std::string(9000000, 'y');
     const struct {
         const char *what;
         std::string bytes;
@@ -152,9 +134,9 @@ TEST_F(Bzip2BlocksTest, GivesTheBytesOfEveryBlockAndStreamInOrder) {
 // joined with the next one, whatever kind of magic it seems to be and
 // however many there are.
 TEST_F(Bzip2BlocksTest, JoinsOverChanceMatchesInsideBlocks) {
-    const std::string text = Sample(3, 700000);
-    const std::string bytes = Bzip2(text, 1) + Bzip2(Sample(4, 250000), 2);
-    const std::string data = text + Sample(4, 250000);
+    const std::string text = TableLikeText(3, 700000);
+    const std::string bytes = Bzip2(text, 1) + Bzip2(TableLikeText(4, 250000), 2);
+    const std::string data = text + TableLikeText(4, 250000);
     const auto real = Magics(bytes);
     ASSERT_GE(real.size(), 10u);
     std::mt19937_64 random(5);
@@ -188,7 +170,7 @@ TEST_F(Bzip2BlocksTest, JoinsOverChanceMatchesInsideBlocks) {
 // one thread gives, after sound bytes only: a block is handed out once its
 // CRC holds.
 TEST_F(Bzip2BlocksTest, RefusesWhatTheSingleThreadRefuses) {
-    const std::string text = Sample(6, 700000);
+    const std::string text = TableLikeText(6, 700000);
     const std::string one = Bzip2(text, 1);
     const std::string two = one + Bzip2("tail", 9);
     const auto magics = Magics(one);
@@ -243,7 +225,7 @@ TEST_F(Bzip2BlocksTest, RefusesWhatTheSingleThreadRefuses) {
 // Cancelling stops a read that waits for blocks, and a source given up
 // halfway (a reader that refused a record) takes its threads with it.
 TEST_F(Bzip2BlocksTest, StopsEveryThreadWhenCancelledOrGivenUp) {
-    const std::string bytes = Bzip2(Sample(7, 1500000), 1);
+    const std::string bytes = Bzip2(TableLikeText(7, 1500000), 1);
     const std::string path = (directory_.Path() / "data.bz2").string();
     test_files::WriteFile(path, bytes);
     io::SetBzip2DecodeThreads(3);

@@ -4,6 +4,7 @@
 // compressed input.
 
 #include <bzlib.h>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <zlib.h>
@@ -28,16 +29,26 @@ inline std::string Gzip(const std::string &data) {
     return out;
 }
 
-// One bzip2 stream.
-inline std::string Bzip2(const std::string &data) {
+// One bzip2 stream, of blocks of `level` × 100 kB.
+inline std::string Bzip2(const std::string &data, int level = 1) {
     std::string out(data.size() + data.size() / 100 + 700, '\0');
     auto size = static_cast<unsigned>(out.size());
     if (BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char *>(data.data()), static_cast<unsigned>(data.size()),
-                                 1, 0, 0) != BZ_OK) {
+                                 level, 0, 0) != BZ_OK) {
         throw std::runtime_error("BZ2_bzBuffToBuffCompress failed");
     }
     out.resize(size);
     return out;
+}
+
+// Numbers and spaces that compress about as a table does, so that a
+// level-1 bzip2 stream of a few hundred kB has several blocks.
+inline std::string TableLikeText(unsigned seed, std::size_t size) {
+    std::string text;
+    std::mt19937 random(seed);
+    while (text.size() < size) text += std::to_string(random() % 100000) + (random() % 7 == 0 ? "\n" : " ");
+    text.resize(size);
+    return text;
 }
 
 } // namespace quendrel::compressed

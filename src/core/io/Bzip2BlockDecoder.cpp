@@ -182,8 +182,6 @@ inline void MoveToFront(std::uint8_t *front, unsigned index) noexcept {
     front[0] = value;
 }
 
-// What one worker keeps from block to block: the block's places alone are
-// 3.6 MB, which a fresh decoder would map and fault in.
 // Room for a block's places, in pages of 2 MiB where the system gives them:
 // the walk hops across 3.6 MB at random, and with pages of 4 KiB nearly every
 // hop would miss the address cache as well.
@@ -212,6 +210,8 @@ private:
     std::size_t count_ = 0;
 };
 
+// What one worker keeps from block to block: the block's places alone are
+// 3.6 MB, which a fresh decoder would map and fault in.
 struct Workspace {
     PlaceArray positions;
     std::array<HuffmanTable, kMaxGroups> tables;
