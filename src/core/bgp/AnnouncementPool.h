@@ -70,10 +70,10 @@ public:
 
     // What each list takes, after the same longest match: `byOrigin[i]` the
     // addresses whose longest prefix has an origin list i chooses;
-    // `asCustomers[i]`, for the lists in `customerLists` (within
-    // UpstreamLists()), those whose longest
-    // prefix has none, but every path of which reaches its origin through an
-    // AS the list chooses. Both sized ListCount(), not normalized.
+    // `asCustomers[i]`, for the lists in `customerLists` (which must be
+    // among UpstreamLists()), those whose longest prefix has none, but every
+    // path of which reaches its origin through an AS the list chooses. Both
+    // sized ListCount(), not normalized.
     void Classify(std::vector<addresses::AddressSet> &byOrigin, std::vector<addresses::AddressSet> &asCustomers,
                   ListMask customerLists, const addresses::Families &families);
 

@@ -56,8 +56,10 @@ void FindMagics(const unsigned char *data, std::size_t bytes, std::uint64_t base
 // the block, the end magic and a combined CRC equal to the block's.
 std::vector<unsigned char> OneBlockStream(const unsigned char *raw, unsigned shift, std::uint64_t bits, char level);
 
-// Decodes that stream; libbz2 checks the block against its CRC. The decoded
-// bytes are put in `out`; false when the bits are not exactly one whole,
+// Decodes that block: by our own decoder (Bzip2BlockDecoder.h) and, for any
+// block it leaves, by libbz2 as that stream, which checks the block against
+// its CRC. The decoded bytes are put in `out`; false when the bits are not
+// exactly one whole,
 // sound block. `stop` ends the work early (false). A block that gives more
 // than `keepAtMost` bytes is checked all the same, its bytes dropped and
 // `*dropped` set (false when `dropped` is null).
