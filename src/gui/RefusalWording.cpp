@@ -31,6 +31,23 @@ std::string ChoiceLabel(std::string_view option) {
 }
 
 std::string WhatIsMissing(const IncompleteRequest &refusal) {
+    using Missing = IncompleteRequest::Missing;
+    switch (refusal.WhatIsMissing()) {
+    case Missing::AsNames:
+        return "按运营商或 AS 名称选取源 AS 需要 AS 名称列表: 请在数据文件中添加 (网上数据 → AS 名称, 或 RIPE NCC 的 "
+               "asn.txt)";
+    case Missing::AsCountries:
+        return "按注册国家选取源 AS 需要 RIR 统计 (其中的 AS 记录) 或 AS 名称列表: 请在数据文件中添加其中之一";
+    case Missing::RirForCountries:
+        return "列表 " + Quoted(refusal.List()) +
+               " 选取国家, 但数据文件中没有 RIR 统计 (只有 RIR 统计带有国家): 请添加 RIR 统计 (网上数据 → RIR 统计)";
+    case Missing::TableForOrigins:
+        return "列表 " + Quoted(refusal.List()) +
+               " 选取源 AS, 但数据文件中没有 BGP 路由表 (只有路由表带有源 AS): 请添加路由表 (网上数据 → RIPE RIS 路由表"
+               " 或 RouteViews 路由表)";
+    case Missing::Choice:
+        break;
+    }
     if (refusal.Option() == "--country") {
         return "数据文件 " + Quoted(refusal.Source()) + " 是 RIR 统计数据, 请在“国家”中填写要选取的国家 (如 CN)";
     }

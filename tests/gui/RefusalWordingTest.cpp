@@ -42,6 +42,7 @@ private slots:
     void offendingTextIsShownAsWrittenAndSafe();
     void systemErrorsAreWorded();
     void refusalsOfTheCoreAreWordedFromTheirCause();
+    void missingDataIsWordedForTheList();
 };
 
 void RefusalWordingTest::everyReasonHasChineseWords() {
@@ -101,6 +102,34 @@ void RefusalWordingTest::refusalsOfTheCoreAreWordedFromTheirCause() {
     const quendrel::BadInput uncoded("names.txt:2: something new", {"names.txt", 2, 0, 0}, "something new");
     QCOMPARE(QString::fromStdString(quendrel::RefusalInWindowWords(uncoded)),
              QStringLiteral("数据文件 “names.txt” 第 2 行不能使用: something new"));
+}
+
+// A request that lacks a kind of data (an AS-names list for the operators,
+// RIR statistics for a list's countries) says which, and for which list,
+// in Chinese; the command line keeps its English message.
+void RefusalWordingTest::missingDataIsWordedForTheList() {
+    using Missing = quendrel::IncompleteRequest::Missing;
+    struct Case {
+        Missing missing;
+        const char *option;
+        const char *list;
+        QString needed; // the kind of data the words must name
+    };
+    const Case cases[] = {
+        {Missing::AsNames, "--operator", "", QStringLiteral("AS 名称列表")},
+        {Missing::AsCountries, "--origin-country", "", QStringLiteral("RIR 统计")},
+        {Missing::RirForCountries, "--from", "电信", QStringLiteral("RIR 统计")},
+        {Missing::TableForOrigins, "--from", "rest", QStringLiteral("BGP 路由表")},
+    };
+    for (const Case &c : cases) {
+        const quendrel::IncompleteRequest refusal("the core's English message", c.missing, c.option, c.list);
+        const QString words = QString::fromStdString(quendrel::RefusalInWindowWords(refusal));
+        QVERIFY2(HasChinese(words) && !HasEnglishPhrase(words), qPrintable(words));
+        QVERIFY2(words.contains(c.needed), qPrintable(words));
+        QVERIFY2(!words.contains(QStringLiteral("“”")), qPrintable(words));
+        if (*c.list != '\0') QVERIFY2(words.contains(QStringLiteral("“%1”").arg(QString::fromUtf8(c.list))), qPrintable(words));
+        QCOMPARE(refusal.what(), "the core's English message");
+    }
 }
 
 QTEST_MAIN(RefusalWordingTest)

@@ -279,6 +279,7 @@ private slots:
     void severalListsGiveTheCommandLinesScript();
     void listsTableOpensAndSavesWhatItHasNoColumnFor();
     void listsTableRefusalsNameTheRow();
+    void listsTableNamesTheDataAnOperatorNeeds();
     void fetchedSourcesShowTheirDateInTheCache();
     void namedSourcesAreOfferedByWhatTheyAreAndKept();
     void downloadShowsItsProgressAndCancelKeepsTheCache();
@@ -968,6 +969,25 @@ void RouteListDialogTest::listsTableRefusalsNameTheRow() {
                                      "(gateway = ...)")));
     QVERIFY(!QFile::exists(choices.output));
     QVERIFY(In<QPushButton>(dialog, "build")->isEnabled());
+}
+
+// An operator chosen with no AS-names list among the data: the data to add
+// is named, in the window's words.
+void RouteListDialogTest::listsTableNamesTheDataAnOperatorNeeds() {
+    RouteListChoices choices;
+    choices.sources = {Lay(QStringLiteral("operator-pfx2as.txt"), "1.0.0.0\t24\t4134\n")};
+    choices.lists = QStringLiteral("[电信]\noperator = 中国电信\nform = route\ngateway = 192.0.2.1\n");
+    choices.output = File(QStringLiteral("operator.rsc"));
+    QFile::remove(choices.output);
+    QVERIFY(quendrel::platform::WriteRouteListChoices(choices));
+    QDialog *dialog = OpenDialog();
+    QVERIFY(dialog);
+    QCOMPARE(BuildAndWait(dialog),
+             OkBox(quendrel::platform::WithFullStop(QStringLiteral(
+                       "按运营商或 AS 名称选取源 AS 需要 AS 名称列表: 请在数据文件中添加 (网上数据 → AS 名称, 或 RIPE NCC 的 "
+                       "asn.txt)")),
+                   quendrel::platform::ApplicationTitle(), QMessageBox::Critical));
+    QVERIFY(!QFile::exists(choices.output));
 }
 
 void RouteListDialogTest::fetchedSourcesShowTheirDateInTheCache() {

@@ -193,11 +193,13 @@ std::unique_ptr<PreparedRouteList> PrepareRouteLists(const RouteListsRequest &re
     for (std::size_t i = 0; i < count; ++i) {
         if (!lists[i].countries.empty() && !anyRir) {
             throw IncompleteRequest("list '" + lists[i].name + "' chooses countries, and none of the sources is RIR "
-                                    "statistics, the only data with countries");
+                                    "statistics, the only data with countries",
+                                    IncompleteRequest::Missing::RirForCountries, "--from", lists[i].name);
         }
         if (!lists[i].origins.Empty() && !anyTable) {
             throw IncompleteRequest("list '" + lists[i].name + "' chooses origin ASes, and none of the sources is a "
-                                    "BGP table, the only data with origin ASes");
+                                    "BGP table, the only data with origin ASes",
+                                    IncompleteRequest::Missing::TableForOrigins, "--from", lists[i].name);
         }
     }
     // Which RIR reader served which list: the lists with countries, in order.

@@ -92,7 +92,7 @@ void RequireNames(const AsDirectory &directory, const std::string &option) {
     if (directory.HasNames()) return;
     throw IncompleteRequest(option + " chooses ASes by their names, and no source gave any; add an AS-names list "
                                      "with --from (the RIPE NCC's asn.txt, or the CIDR report's AS names page)",
-                            "", "--from");
+                            IncompleteRequest::Missing::AsNames, option);
 }
 
 } // namespace
@@ -136,7 +136,7 @@ ResolvedOrigins ResolveOriginChoice(const OriginChoice &choice, const AsDirector
         throw IncompleteRequest("--origin-country chooses ASes by the country they are registered to, and no source "
                                 "gave any; add RIR statistics (delegated-*, whose asn records say it) or an AS-names "
                                 "list with --from",
-                                "", "--from");
+                                IncompleteRequest::Missing::AsCountries, "--origin-country");
     }
 
     ResolvedOrigins resolved;

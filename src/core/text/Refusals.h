@@ -93,17 +93,33 @@ private:
 // a country): the command line is incomplete rather than the data wrong.
 // Source() is the input that needs it, as messages name it, and Option() the
 // command line's option that adds it ("--country"); both "" when not known.
+// Where what is missing is a kind of data rather than a choice, Missing()
+// says which, and List() names the list that needs it, if one does.
 class IncompleteRequest : public Refusal {
 public:
+    enum class Missing {
+        Choice,           // Option(), for the data in Source()
+        AsNames,          // an AS-names list, to choose ASes by name (Option(): --operator or --as-name)
+        AsCountries,      // RIR statistics or an AS-names list, to choose ASes by country
+        RirForCountries,  // RIR statistics, for List(), which chooses countries
+        TableForOrigins,  // a BGP table, for List(), which chooses origin ASes
+    };
+
     explicit IncompleteRequest(const std::string &message) : Refusal(message) {}
     IncompleteRequest(const std::string &message, std::string source, std::string option)
         : Refusal(message), source_(std::move(source)), option_(std::move(option)) {}
+    IncompleteRequest(const std::string &message, Missing missing, std::string option, std::string list = {})
+        : Refusal(message), option_(std::move(option)), list_(std::move(list)), missing_(missing) {}
     const std::string &Source() const noexcept { return source_; }
     const std::string &Option() const noexcept { return option_; }
+    const std::string &List() const noexcept { return list_; }
+    Missing WhatIsMissing() const noexcept { return missing_; }
 
 private:
     std::string source_;
     std::string option_;
+    std::string list_;
+    Missing missing_ = Missing::Choice;
 };
 
 // What is wrong with one line of input, before its reader knows where it is;
