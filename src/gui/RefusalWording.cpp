@@ -406,6 +406,30 @@ std::string ReasonInWindowWords(const RefusalCause &cause) {
         return "下载的文件没有通过完整性检查 (数据不完整或已损坏)";
     case R::CannotPublishDownload:
         return "无法把下载的文件放入缓存: " + SystemErrorInWindowWords(cause.systemError);
+    case R::ListNameInvalid:
+        return text + " 不能作列表名称: 名称为 1 到 64 个字母、数字、“-”、“_” 或 “.”";
+    case R::ListNameRepeated:
+        return "已有一个名为 " + text + " 的列表";
+    case R::ListOriginAsInvalid:
+        return text + " 不是 AS 号 (1 到 4294967295, 如 4134 或 AS4134)";
+    case R::ListCountryInvalid:
+        return text + " 不是两个字母的国家代码 (如 CN)";
+    case R::ListWithoutForm:
+        return "没有指定形式: 路由或地址列表";
+    case R::ListWithoutGateway:
+        return "路由列表需要网关 (“网关 / 列表名”一栏)";
+    case R::ListWithoutAddressListName:
+        return "地址列表需要列表名 (“网关 / 列表名”一栏)";
+    case R::ListChoosesNothing:
+        return "没有选取任何地址: 请填写运营商、源 AS 或国家";
+    case R::ListCustomersWithoutOrigins:
+        return "计入客户 (customers) 需要先选取源 AS (源 AS、运营商、AS 名称或注册国家)";
+    case R::ListExceptUnknown:
+        return "except 中的 " + text + " 不是这些列表中的一个";
+    case R::ListExceptItself:
+        return "列表不能把地址让给自己 (except 中有它自己的名称)";
+    case R::ListExceptCycle:
+        return "except 形成循环 (" + text + "): 每个列表都会把地址让给另一个";
     }
     return "";
 }

@@ -965,8 +965,7 @@ void RouteListDialogTest::listsTableRefusalsNameTheRow() {
     In<QLineEdit>(dialog, "since")->clear();
     QTest::mouseClick(In<QPushButton>(dialog, "addList"), Qt::LeftButton);
     QCOMPARE(BuildAndWait(dialog),
-             critical(QStringLiteral("列表第 2 行 “list2”: list 'list2' has no output: a route list needs its gateway "
-                                     "(gateway = ...)")));
+             critical(QStringLiteral("列表第 2 行 “list2”: 路由列表需要网关 (“网关 / 列表名”一栏)")));
     QVERIFY(!QFile::exists(choices.output));
     QVERIFY(In<QPushButton>(dialog, "build")->isEnabled());
 }

@@ -31,6 +31,10 @@ struct Refused {
     std::string text;
     std::size_t line;
     const char *says;
+    // The code a front end words it from, and the text it quotes; none for
+    // what the window's table never writes.
+    RefusalReason reason = RefusalReason::Unspecified;
+    const char *quoted = "";
 };
 
 const std::string kGood = "form = route\ngateway = 192.0.2.1\norigin-as = 4134\n";
@@ -41,27 +45,36 @@ TEST(ListFile, RefusalsNameTheFileAndLine) {
     const Refused cases[] = {
         {"unknown key", "[a]\n" + kGood + "colour = red\n", 5, "'colour' is not a key"},
         {"key before any list", "# lists\nform = route\n", 2, "comes before any list"},
-        {"no form", "[a]\norigin-as = 4134\n", 1, "has no output"},
-        {"route without gateway", "[a]\nform = route\norigin-as = 4134\n", 1, "needs its gateway"},
-        {"address list without name", "[a]\nform = address-list\norigin-as = 4134\n", 1, "needs its name"},
-        {"two lists of one name", "[a]\n" + kGood + "\n[a]\n" + kGood, 6, "a second list named 'a'"},
-        {"except naming no list", "[a]\n" + kGood + "except = b\n", 5, "names 'b', which is no list"},
-        {"except of itself", "[a]\n" + kGood + "except = a\n", 5, "to itself"},
+        {"no form", "[a]\norigin-as = 4134\n", 1, "has no output", RefusalReason::ListWithoutForm, "a"},
+        {"route without gateway", "[a]\nform = route\norigin-as = 4134\n", 1, "needs its gateway",
+         RefusalReason::ListWithoutGateway, "a"},
+        {"address list without name", "[a]\nform = address-list\norigin-as = 4134\n", 1, "needs its name",
+         RefusalReason::ListWithoutAddressListName, "a"},
+        {"two lists of one name", "[a]\n" + kGood + "\n[a]\n" + kGood, 6, "a second list named 'a'",
+         RefusalReason::ListNameRepeated, "a"},
+        {"except naming no list", "[a]\n" + kGood + "except = b\n", 5, "names 'b', which is no list",
+         RefusalReason::ListExceptUnknown, "b"},
+        {"except of itself", "[a]\n" + kGood + "except = a\n", 5, "to itself", RefusalReason::ListExceptItself, "a"},
         {"cycle of excepts", "[a]\n" + kGood + "except = b\n[b]\n" + kGood + "except = c\n[c]\n" + kGood + "except = a\n",
-         15, "cycle (a -> b -> c -> a)"},
-        {"bad AS number", "[a]\nform = route\ngateway = 192.0.2.1\norigin-as = 4134, AS0\n", 4, "'AS0' is not an AS number"},
+         15, "cycle (a -> b -> c -> a)", RefusalReason::ListExceptCycle, "a -> b -> c -> a"},
+        {"bad AS number", "[a]\nform = route\ngateway = 192.0.2.1\norigin-as = 4134, AS0\n", 4, "'AS0' is not an AS number",
+         RefusalReason::ListOriginAsInvalid, "AS0"},
         {"bad family", "[a]\n" + kGood + "family = ipv5\n", 5, "not an address family"},
         {"bad yes or no", "[a]\n" + kGood + "customers = maybe\n", 5, "is yes or no"},
-        {"bad country", "[a]\nform = route\ngateway = 192.0.2.1\ncountry = CHN\n", 4, "two-letter country"},
+        {"customers without origins", "[a]\nform = route\ngateway = 192.0.2.1\ncountry = CN\ncustomers = yes\n", 5,
+         "'customers' needs origins", RefusalReason::ListCustomersWithoutOrigins, "a"},
+        {"bad country", "[a]\nform = route\ngateway = 192.0.2.1\ncountry = CHN\n", 4, "two-letter country",
+         RefusalReason::ListCountryInvalid, "CHN"},
         {"key twice", "[a]\n" + kGood + "form = route\n", 5, "given twice"},
         {"gateway of an address list", "[a]\nform = address-list\naddress-list = x\ngateway = 192.0.2.1\norigin-as = 1\n",
          4, "goes only with form = route"},
         {"overlapping routes", "[a]\n" + kGood + "overlap = yes\n", 5, "goes only with form = address-list"},
         {"cidr form", "[a]\nform = cidr\n", 2, "form 'cidr'"},
         {"bad gateway", "[a]\nform = route\ngateway = 2001:db8::1\norigin-as = 1\n", 3, "gateway:"},
-        {"no choice of addresses", "[a]\nform = route\ngateway = 192.0.2.1\n", 1, "chooses no addresses"},
+        {"no choice of addresses", "[a]\nform = route\ngateway = 192.0.2.1\n", 1, "chooses no addresses",
+         RefusalReason::ListChoosesNothing, "a"},
         {"empty value between commas", "[a]\n" + kGood + "except = ,a\n", 5, "empty value"},
-        {"bad list name", "[a b]\n", 1, "is not a list's name"},
+        {"bad list name", "[a b]\n", 1, "is not a list's name", RefusalReason::ListNameInvalid, "a b"},
         {"no list", "# nothing\n\n", 2, "names no list"},
         {"too many lists", many, 33 * 4 - 3, "more than 32 lists"},
     };
@@ -78,6 +91,8 @@ TEST(ListFile, RefusalsNameTheFileAndLine) {
             EXPECT_EQ(message.rfind(path.string() + ":" + std::to_string(refused.line) + ": ", 0), 0u) << message;
             EXPECT_NE(message.find(refused.says), std::string::npos) << message;
             EXPECT_EQ(problem.Place().line, refused.line);
+            EXPECT_EQ(problem.Cause().reason, refused.reason);
+            EXPECT_EQ(problem.Cause().text, refused.quoted);
         }
     }
 }

@@ -118,11 +118,14 @@ public:
     }
 
 private:
-    [[noreturn]] void FailAt(std::size_t line, const std::string &problem) const {
+    // `cause`, where given, lets a front end word the refusal itself.
+    [[noreturn]] void FailAt(std::size_t line, const std::string &problem, RefusalCause cause = {}) const {
         const std::string place = source_.DisplayName() + ":" + std::to_string(line);
-        throw BadInput(place + ": " + problem, {source_.DisplayName(), line, 0, 0}, problem);
+        throw BadInput(std::move(cause), place + ": " + problem, {source_.DisplayName(), line, 0, 0}, problem);
     }
-    [[noreturn]] void Fail(const std::string &problem) const { FailAt(source_.LineNumber(), problem); }
+    [[noreturn]] void Fail(const std::string &problem, RefusalCause cause = {}) const {
+        FailAt(source_.LineNumber(), problem, std::move(cause));
+    }
 
     void ReadLine(std::string_view line) {
         if (line.empty() || line.front() == '#' || line.front() == ';') return;
@@ -159,12 +162,14 @@ private:
 
     void StartSection(std::string_view name) {
         if (!IsListName(name)) {
-            Fail(QuotedForMessage(name) + " is not a list's name: 1 to 64 letters, digits, '-', '_' or '.'");
+            Fail(QuotedForMessage(name) + " is not a list's name: 1 to 64 letters, digits, '-', '_' or '.'",
+                 {RefusalReason::ListNameInvalid, name});
         }
         for (const auto &section : sections_) {
             if (section.definition.name == name) {
                 Fail("a second list named '" + std::string(name) + "' (the first starts on line " +
-                     std::to_string(section.definition.line) + ")");
+                         std::to_string(section.definition.line) + ")",
+                     {RefusalReason::ListNameRepeated, name});
             }
         }
         if (sections_.size() == kMaxListsPerFile) {
@@ -190,7 +195,10 @@ private:
         if (key == "origin-as") {
             for (const auto &text : Values(key, value)) {
                 const auto as = bgp::ParseOriginAs(text);
-                if (!as) Fail(QuotedForMessage(text) + " is not an AS number (1 to 4294967295, as 4134 or AS4134)");
+                if (!as) {
+                    Fail(QuotedForMessage(text) + " is not an AS number (1 to 4294967295, as 4134 or AS4134)",
+                         {RefusalReason::ListOriginAsInvalid, text});
+                }
                 definition.origins.originAs.push_back(*as);
             }
         } else if (key == "operator") {
@@ -200,7 +208,10 @@ private:
         } else if (key == "origin-country" || key == "country") {
             std::vector<std::string> codes;
             for (const auto &code : Values(key, value)) {
-                if (!IsCountry(code)) Fail(QuotedForMessage(code) + " is not a two-letter country code such as CN");
+                if (!IsCountry(code)) {
+                    Fail(QuotedForMessage(code) + " is not a two-letter country code such as CN",
+                         {RefusalReason::ListCountryInvalid, code});
+                }
                 codes.push_back(AsciiUpper(code));
             }
             (key == "country" ? definition.countries : definition.origins.originCountries) = std::move(codes);
@@ -251,29 +262,38 @@ private:
                 FailAt(LineOf(section, key), "'" + std::string(key) + "' goes only with " + std::string(with) + " (" + list + ")");
             }
         };
-        if (!section.formGiven) FailAt(definition.line, list + " has no output: say form = route or form = address-list");
+        if (!section.formGiven) {
+            FailAt(definition.line, list + " has no output: say form = route or form = address-list",
+                   {RefusalReason::ListWithoutForm, definition.name});
+        }
         const bool route = definition.target.form == ListForm::Route;
         only("gateway", route, "form = route");
         only("routing-table", route, "form = route");
         only("address-list", !route, "form = address-list");
         only("overlap", !route, "form = address-list; routes in one table always go one way");
         if (route && definition.target.gateway.empty()) {
-            FailAt(definition.line, list + " has no output: a route list needs its gateway (gateway = ...)");
+            FailAt(definition.line, list + " has no output: a route list needs its gateway (gateway = ...)",
+                   {RefusalReason::ListWithoutGateway, definition.name});
         }
         if (route) {
             if (const auto problem = RouteGatewayProblem(definition.target.gateway, definition.target.families)) {
                 FailAt(LineOf(section, "gateway"), "gateway: " + *problem);
             }
         } else if (definition.target.list.empty()) {
-            FailAt(definition.line, list + " has no output: an address list needs its name (address-list = ...)");
+            FailAt(definition.line, list + " has no output: an address list needs its name (address-list = ...)",
+                   {RefusalReason::ListWithoutAddressListName, definition.name});
         }
         if (definition.origins.Empty() && definition.countries.empty()) {
-            FailAt(definition.line, list + " chooses no addresses: give origin-as, operator, as-name, origin-country "
-                              "(for BGP tables) or country (for RIR statistics)");
+            FailAt(definition.line,
+                   list + " chooses no addresses: give origin-as, operator, as-name, origin-country "
+                          "(for BGP tables) or country (for RIR statistics)",
+                   {RefusalReason::ListChoosesNothing, definition.name});
         }
         if (definition.customers && definition.origins.Empty()) {
-            FailAt(LineOf(section, "customers"), "'customers' needs origins chosen (origin-as, operator, as-name or "
-                                                 "origin-country) whose customers to count (" + list + ")");
+            FailAt(LineOf(section, "customers"),
+                   "'customers' needs origins chosen (origin-as, operator, as-name or "
+                   "origin-country) whose customers to count (" + list + ")",
+                   {RefusalReason::ListCustomersWithoutOrigins, definition.name});
         }
     }
 
@@ -282,9 +302,15 @@ private:
             Section &section = sections_[i];
             for (const auto &name : section.exceptNames) {
                 const auto at = std::ranges::find_if(sections_, [&](const Section &other) { return other.definition.name == name; });
-                if (at == sections_.end()) FailAt(LineOf(section, "except"), "'except' names '" + name + "', which is no list of the file");
+                if (at == sections_.end()) {
+                    FailAt(LineOf(section, "except"), "'except' names '" + name + "', which is no list of the file",
+                           {RefusalReason::ListExceptUnknown, name});
+                }
                 const auto index = static_cast<std::size_t>(at - sections_.begin());
-                if (index == i) FailAt(LineOf(section, "except"), "list '" + name + "' cannot leave its addresses to itself");
+                if (index == i) {
+                    FailAt(LineOf(section, "except"), "list '" + name + "' cannot leave its addresses to itself",
+                           {RefusalReason::ListExceptItself, name});
+                }
                 if (std::ranges::find(section.definition.except, index) == section.definition.except.end()) section.definition.except.push_back(index);
             }
         }
@@ -302,8 +328,9 @@ private:
                     const auto from = std::ranges::find(path, next);
                     for (auto at = from; at != path.end(); ++at) cycle += sections_[*at].definition.name + " -> ";
                     cycle += sections_[next].definition.name;
-                    FailAt(LineOf(sections_[i], "except"), "the excepts make a cycle (" + cycle +
-                                                               "): each list would leave its addresses to the other");
+                    FailAt(LineOf(sections_[i], "except"),
+                           "the excepts make a cycle (" + cycle + "): each list would leave its addresses to the other",
+                           {RefusalReason::ListExceptCycle, cycle});
                 }
                 if (marks[next] == Mark::None) self(self, next);
             }

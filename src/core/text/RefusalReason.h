@@ -143,7 +143,21 @@ enum class RefusalReason {
     DownloadNotWhole,
     CannotPublishDownload,
 
-    Last = CannotPublishDownload
+    // A list file, or the window's table of lists.
+    ListNameInvalid,            // text: the name
+    ListNameRepeated,           // text: the name
+    ListOriginAsInvalid,        // text: the value
+    ListCountryInvalid,         // text: the value
+    ListWithoutForm,
+    ListWithoutGateway,
+    ListWithoutAddressListName,
+    ListChoosesNothing,
+    ListCustomersWithoutOrigins,
+    ListExceptUnknown,          // text: the name excepted
+    ListExceptItself,
+    ListExceptCycle,            // text: the lists of the cycle, as "a -> b -> a"
+
+    Last = ListExceptCycle
 };
 
 inline constexpr int kRefusalReasonCount = static_cast<int>(RefusalReason::Last) + 1;
