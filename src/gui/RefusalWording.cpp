@@ -430,6 +430,18 @@ std::string ReasonInWindowWords(const RefusalCause &cause) {
         return "列表不能把地址让给自己 (except 中有它自己的名称)";
     case R::ListExceptCycle:
         return "except 形成循环 (" + text + "): 每个列表都会把地址让给另一个";
+    case R::AsNamesNotAnAs:
+        return text + " 不是 AS 号 (0 到 4294967295, 可带 AS, 不以 0 开头)";
+    case R::AsNamesNoCountry:
+        return "AS" + f(0) + " 没有国家: AS 名称列表的一行是 “号码 名称, 国家”, 国家是最后一个逗号后的两个字母";
+    case R::AsNamesBadCountry:
+        return "最后一个逗号后的 " + text + " 不是两个字母的国家代码";
+    case R::AsNamesNoName:
+        return "AS" + f(0) + " 在国家之前没有名称";
+    case R::AsNamesNoNameOrCountry:
+        return "AS" + f(0) + " 没有名称和国家: AS 名称列表的一行是 “号码 名称, 国家”";
+    case R::AsNamesLinkNotClosed:
+        return "AS 的链接没有以 </a> 结束";
     }
     return "";
 }

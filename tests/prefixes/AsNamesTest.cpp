@@ -20,6 +20,7 @@ using namespace quendrel::prefixes;
 using namespace quendrel::test_files;
 using quendrel::BadInput;
 using quendrel::IncompleteRequest;
+using quendrel::RefusalReason;
 using quendrel::compressed::Gzip;
 namespace addresses = quendrel::addresses;
 namespace bgp = quendrel::bgp;
@@ -81,24 +82,29 @@ TEST_F(AsNamesTest, ReadsBothFormsWhateverTheirSpacingAndLineEnds) {
 }
 
 TEST_F(AsNamesTest, RefusesEachDamagedLineAtItsFileAndLine) {
+    using R = RefusalReason;
     const struct {
         std::string bytes;
         std::string where; // ":LINE: "
         std::string problem;
+        RefusalReason reason; // for a front end that words it itself
     } cases[] = {
-        {"4134 CHINANET, CN\n4809 CHINATELECOM\n", ":2: ", "AS4809 has no country"},
-        {"4134 CHINANET, CN\n4809 CHINATELECOM, C1\n", ":2: ", "'C1', after the last comma, is not a two-letter"},
-        {"4134 CHINANET, CN\n4809 CHINATELECOM, CHN\n", ":2: ", "'CHN', after the last comma"},
-        {"4134 CHINANET, CN\n4294967296 TOO-FAR, US\n", ":2: ", "'4294967296' is not an AS number"},
-        {"4134 CHINANET, CN\nAS04809 LEADING-ZERO, CN\n", ":2: ", "'AS04809' is not an AS number"},
-        {"4134 CHINANET, CN\n4809 , CN\n", ":2: ", "AS4809 has no name"},
-        {"4134 CHINANET, CN\n10.0.0.0/8\n", ":2: ", "'10.0.0.0/8' is not an AS number"},
-        {"4134 CHINANET, CN\n4809 CHINATELECOM, CN", ":2: ", "the data ends inside this line, before its line end"},
-        {"4134 CHINANET, CN\r\n4809 CHINATELECOM, CN\r\r\n", ":2: ", "CR CR LF"},
+        {"4134 CHINANET, CN\n4809 CHINATELECOM\n", ":2: ", "AS4809 has no country", R::AsNamesNoCountry},
+        {"4134 CHINANET, CN\n4809 CHINATELECOM, C1\n", ":2: ", "'C1', after the last comma, is not a two-letter",
+         R::AsNamesBadCountry},
+        {"4134 CHINANET, CN\n4809 CHINATELECOM, CHN\n", ":2: ", "'CHN', after the last comma", R::AsNamesBadCountry},
+        {"4134 CHINANET, CN\n4294967296 TOO-FAR, US\n", ":2: ", "'4294967296' is not an AS number", R::AsNamesNotAnAs},
+        {"4134 CHINANET, CN\nAS04809 LEADING-ZERO, CN\n", ":2: ", "'AS04809' is not an AS number", R::AsNamesNotAnAs},
+        {"4134 CHINANET, CN\n4809 , CN\n", ":2: ", "AS4809 has no name", R::AsNamesNoName},
+        {"4134 CHINANET, CN\n4809\n", ":2: ", "AS4809 has no name and country", R::AsNamesNoNameOrCountry},
+        {"4134 CHINANET, CN\n10.0.0.0/8\n", ":2: ", "'10.0.0.0/8' is not an AS number", R::AsNamesNotAnAs},
+        {"4134 CHINANET, CN\n4809 CHINATELECOM, CN", ":2: ", "the data ends inside this line, before its line end",
+         R::CutLastLine},
+        {"4134 CHINANET, CN\r\n4809 CHINATELECOM, CN\r\r\n", ":2: ", "CR CR LF", R::CrCrLf},
         {"<html>\n<a href=\"x\">AS4134 </a> CHINANET, CN\n<a href=\"x\">AS4809 CHINATELECOM, CN\n", ":3: ",
-         "the AS's link is not closed by </a>"},
+         "the AS's link is not closed by </a>", R::AsNamesLinkNotClosed},
         {"<html>\n<a href=\"x\">AS4134 </a> CHINANET, CN\n<a href=\"x\">AS99999999999 </a> X, CN\n", ":3: ",
-         "'AS99999999999' is not an AS number"},
+         "'AS99999999999' is not an AS number", R::AsNamesNotAnAs},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -111,6 +117,7 @@ TEST_F(AsNamesTest, RefusesEachDamagedLineAtItsFileAndLine) {
             const std::string message = problem.what();
             EXPECT_EQ(message.rfind(path + c.where, 0), 0u) << message;
             EXPECT_NE(message.find(c.problem), std::string::npos) << message;
+            EXPECT_EQ(problem.Cause().reason, c.reason) << message;
         }
     }
 }
@@ -203,6 +210,9 @@ TEST(OriginChoice, ARuleThatMatchesNothingOrLacksItsSourceIsNamed) {
         } catch (const IncompleteRequest &problem) {
             EXPECT_TRUE(c.incomplete);
             EXPECT_EQ(std::string(problem.what()).rfind(c.message, 0), 0u) << problem.what();
+            // What is missing is a kind of data, which the window names.
+            EXPECT_EQ(problem.WhatIsMissing(), c.choice.operators.empty() ? IncompleteRequest::Missing::AsCountries
+                                                                          : IncompleteRequest::Missing::AsNames);
         } catch (const BadInput &problem) {
             EXPECT_FALSE(c.incomplete);
             EXPECT_EQ(std::string(problem.what()).rfind(c.message, 0), 0u) << problem.what();

@@ -35,7 +35,8 @@ std::optional<std::uint32_t> ListedAs(std::string_view text) noexcept {
 std::uint32_t RequireAs(std::string_view text) {
     const auto as = ListedAs(text);
     if (!as) {
-        throw BadLine(QuotedForMessage(text) + " is not an AS number (0 to 4294967295, with or without AS, "
+        throw BadLine({RefusalReason::AsNamesNotAnAs, text},
+                      QuotedForMessage(text) + " is not an AS number (0 to 4294967295, with or without AS, "
                                                "no leading zero)");
     }
     return *as;
@@ -68,15 +69,20 @@ std::string DecodeEntities(std::string_view text) {
 AsNameLine NameAndCountry(std::uint32_t as, std::string_view rest) {
     const auto comma = rest.rfind(',');
     if (comma == std::string_view::npos) {
-        throw BadLine("AS" + std::to_string(as) + " has no country: a line is NUMBER NAME, CC, the country the two "
+        throw BadLine({RefusalReason::AsNamesNoCountry, {}, {std::to_string(as)}},
+                      "AS" + std::to_string(as) + " has no country: a line is NUMBER NAME, CC, the country the two "
                       "letters after the last comma");
     }
     const std::string_view country = TrimBlanks(rest.substr(comma + 1));
     if (country.size() != 2 || !IsLetter(country[0]) || !IsLetter(country[1])) {
-        throw BadLine(QuotedForMessage(country) + ", after the last comma, is not a two-letter country code");
+        throw BadLine({RefusalReason::AsNamesBadCountry, country},
+                      QuotedForMessage(country) + ", after the last comma, is not a two-letter country code");
     }
     const std::string_view name = TrimBlanks(rest.substr(0, comma));
-    if (name.empty()) throw BadLine("AS" + std::to_string(as) + " has no name before its country");
+    if (name.empty()) {
+        throw BadLine({RefusalReason::AsNamesNoName, {}, {std::to_string(as)}},
+                      "AS" + std::to_string(as) + " has no name before its country");
+    }
     return {as, std::string(name), AsciiUpper(country)};
 }
 
@@ -92,7 +98,9 @@ AsNameLine ParseLink(std::string_view text) {
     const auto open = text.find('>');
     const std::string_view after = text.substr(open + 1);
     const auto end = LinkEnd(after);
-    if (end == std::string_view::npos) throw BadLine("the AS's link is not closed by </a>");
+    if (end == std::string_view::npos) {
+        throw BadLine({RefusalReason::AsNamesLinkNotClosed}, "the AS's link is not closed by </a>");
+    }
     const std::uint32_t as = RequireAs(TrimBlanks(after.substr(0, end)));
     return NameAndCountry(as, DecodeEntities(after.substr(end + 4)));
 }
@@ -199,7 +207,8 @@ AsNameLine ParseAsNameLine(std::string_view line) {
     const auto blank = static_cast<std::size_t>(std::ranges::find_if(text, IsBlank) - text.begin());
     const std::uint32_t as = RequireAs(text.substr(0, blank));
     if (blank == text.size()) {
-        throw BadLine("AS" + std::to_string(as) + " has no name and country: a line is NUMBER NAME, CC");
+        throw BadLine({RefusalReason::AsNamesNoNameOrCountry, {}, {std::to_string(as)}},
+                      "AS" + std::to_string(as) + " has no name and country: a line is NUMBER NAME, CC");
     }
     return NameAndCountry(as, text.substr(blank));
 }

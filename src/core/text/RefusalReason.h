@@ -157,7 +157,15 @@ enum class RefusalReason {
     ListExceptItself,
     ListExceptCycle,            // text: the lists of the cycle, as "a -> b -> a"
 
-    Last = ListExceptCycle
+    // Lines of AS-names lists (asn.txt, the CIDR report's AS names page).
+    AsNamesNotAnAs,             // text: what stands for the number
+    AsNamesNoCountry,           // F0: the AS
+    AsNamesBadCountry,          // text: what follows the last comma
+    AsNamesNoName,              // F0: the AS
+    AsNamesNoNameOrCountry,     // F0: the AS
+    AsNamesLinkNotClosed,
+
+    Last = AsNamesLinkNotClosed
 };
 
 inline constexpr int kRefusalReasonCount = static_cast<int>(RefusalReason::Last) + 1;
