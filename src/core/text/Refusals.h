@@ -93,8 +93,8 @@ private:
 // a country): the command line is incomplete rather than the data wrong.
 // Source() is the input that needs it, as messages name it, and Option() the
 // command line's option that adds it ("--country"); both "" when not known.
-// Where what is missing is a kind of data rather than a choice, Missing()
-// says which, and List() names the list that needs it, if one does.
+// Where what is missing is a kind of data rather than a choice,
+// WhatIsMissing() says which, and List() names the list that needs it.
 class IncompleteRequest : public Refusal {
 public:
     enum class Missing {
