@@ -52,8 +52,8 @@ template <typename Reader> void ReadInto(Reader &reader, Outcome &outcome) {
     }
 }
 
-const std::string kCut = "the bzip2 data ends before its end marker: the file is cut short (a download that did not finish?)";
-const std::string kDamaged = "the bzip2 data is damaged (a block fails its check)";
+const std::string kCut = io::StreamCutShort("bzip2").reason;
+const std::string kDamaged = io::StreamDamaged("bzip2", io::kBzip2BlockFailsCheck).reason;
 
 // libbz2 run over every stream with room for all it gives: "cut" or
 // "damaged" as it ends, "" for anything else (or a stream too large to

@@ -115,9 +115,8 @@ std::string Size(const std::string &bytes) {
 
 std::string WhereInTheData(const BadInput &refusal) {
     const InputPlace &place = refusal.Place();
-    const std::string words = ReasonInWindowWords(refusal.Cause());
-    if (place.source.empty()) return "数据不能使用: " + (words.empty() ? std::string(refusal.what()) : words);
-    const std::string why = words.empty() ? refusal.Detail() : words;
+    const std::string why = WhyInWindowWords(refusal);
+    if (place.source.empty()) return "数据不能使用: " + why;
     const std::string file = "数据文件 " + Quoted(place.source);
     if (place.line != 0) return file + " 第 " + std::to_string(place.line) + " 行不能使用: " + why;
     if (place.record != 0) {
@@ -128,6 +127,11 @@ std::string WhereInTheData(const BadInput &refusal) {
 }
 
 } // namespace
+
+std::string WhyInWindowWords(const BadInput &refusal) {
+    const std::string words = ReasonInWindowWords(refusal.Cause());
+    return words.empty() ? refusal.Detail() : words;
+}
 
 std::string SystemErrorInWindowWords(int error) {
     switch (error) {

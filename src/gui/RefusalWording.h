@@ -12,6 +12,7 @@ namespace quendrel {
 
 std::string RefusalInWindowWords(const std::exception &refusal);
 
+class BadInput;
 class FieldRefused;
 
 namespace fetch {
@@ -25,6 +26,10 @@ std::string FetchFaultInWindowWords(const fetch::FetchFailed &failed);
 // and what it found; "" for RefusalReason::Unspecified, where only the
 // core's own message says why.
 std::string ReasonInWindowWords(const RefusalCause &cause);
+
+// Why a piece of data was refused, without where: the window's words where
+// the refusal's code has them, else the core's own detail.
+std::string WhyInWindowWords(const BadInput &refusal);
 
 // A failed system call's error number in the window's words.
 std::string SystemErrorInWindowWords(int error);

@@ -4,6 +4,7 @@
 #include "Notices.h"
 #include "RefusalWording.h"
 #include "RouteListOutputName.h"
+#include "UtcText.h"
 #include "RouteListRequestFromChoices.h"
 #include "RouteListsTable.h"
 #include "platform/ApplicationSetup.h"
@@ -19,7 +20,6 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -36,7 +36,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
-#include <QTimeZone>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -88,10 +87,7 @@ struct RowDescription {
 RowDescription DescriptionText(const QString &path) {
     const auto description = prefixes::DescribeSource(QFile::encodeName(path).toStdString());
     if (!description.readable) return {QStringLiteral("错误: ") + FromUtf8(description.error), true};
-    const auto utc = [&] {
-        return QDateTime::fromSecsSinceEpoch(description.mrtTime, QTimeZone::utc())
-            .toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"));
-    };
+    const auto utc = [&] { return UtcMinuteText(description.mrtTime); };
     // What a compressed file holds is told as for the file itself.
     const QString packed = description.compression.empty()
                                ? QString()
@@ -132,10 +128,8 @@ RowDescription DescriptionText(const QString &path) {
 RowDescription FetchedDescription(const QString &entry) {
     const auto cached = CachedCopyOf(entry.toStdString());
     if (!cached) return {QStringLiteral("未下载")};
-    const QString when = QDateTime::fromSecsSinceEpoch(cached->fetched, QTimeZone::utc())
-                             .toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"));
     const RowDescription held = DescriptionText(QFile::decodeName(QByteArray::fromStdString(cached->path)));
-    return {QStringLiteral("已下载于 ") + when + QStringLiteral(": ") + held.text, held.flagged};
+    return {QStringLiteral("已下载于 ") + UtcMinuteText(cached->fetched) + QStringLiteral(": ") + held.text, held.flagged};
 }
 
 // The same file, however its path was written; a fetched source by its name.

@@ -3,6 +3,7 @@
 #include "FetchedSourceNames.h"
 #include "Notices.h"
 #include "RefusalWording.h"
+#include "UtcText.h"
 
 #include "fetch/NamedSources.h"
 #include "fetch/SourceFetch.h"
@@ -11,9 +12,6 @@
 #include "io/StreamedWrite.h"
 #include "prefixes/PrefixSources.h"
 #include "prefixes/WholeSourceCheck.h"
-
-#include <QDateTime>
-#include <QTimeZone>
 
 #include <algorithm>
 #include <exception>
@@ -61,12 +59,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-std::string UtcText(std::int64_t when) {
-    return QDateTime::fromSecsSinceEpoch(when, QTimeZone::utc())
-        .toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"))
-        .toStdString();
-}
-
 // "“APNIC 统计” (stats:apnic)", or a URL quoted.
 std::string Named(const std::string &entry) {
     const std::string label = FetchedSourceLabel(QString::fromStdString(entry)).toStdString();
@@ -103,7 +95,7 @@ std::vector<std::string> WithFetchedSources(std::vector<std::string> from, io::B
         } catch (const fetch::FetchFailed &failed) {
             std::string message = "无法下载 " + Named(entry) + ": " + FetchFaultInWindowWords(failed) +
                                   "。缓存中的文件保持原样";
-            if (cached) message += "; 它是 " + UtcText(cached->fetched) + " 下载的, 勾选“离线”即可用它生成";
+            if (cached) message += "; 它是 " + UtcMinuteText(cached->fetched).toStdString() + " 下载的, 勾选“离线”即可用它生成";
             throw JobRefused(message);
         } catch (const BadInput &refused) {
             // The cache folder, or a name the core does not know.

@@ -195,9 +195,7 @@ prefixes::ListFileContent RouteListsTable::Lists() const {
         int row = 0;
         while (row + 1 < starts.size() && static_cast<std::uint64_t>(starts[row + 1]) <= problem.Place().line) ++row;
         const std::string name = row < table_->rowCount() ? ToUtf8(Cell(table_, row, kName)) : std::string();
-        const std::string words = ReasonInWindowWords(problem.Cause());
-        const std::string message =
-            "列表第 " + std::to_string(row + 1) + " 行 “" + name + "”: " + (words.empty() ? problem.Detail() : words);
+        const std::string message = "列表第 " + std::to_string(row + 1) + " 行 “" + name + "”: " + WhyInWindowWords(problem);
         throw BadInput(message);
     }
 }
@@ -210,8 +208,7 @@ bool RouteListsTable::SetText(const QString &text, QString *problem) {
         content = prefixes::ReadListText(ToUtf8(text), "lists");
     } catch (const BadInput &refusal) {
         if (problem != nullptr) {
-            const std::string words = ReasonInWindowWords(refusal.Cause());
-            const std::string why = words.empty() ? refusal.Detail() : words;
+            const std::string why = WhyInWindowWords(refusal);
             const std::size_t line = refusal.Place().line;
             *problem = FromUtf8(line != 0 ? "第 " + std::to_string(line) + " 行: " + why : why);
         }

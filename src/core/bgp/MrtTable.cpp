@@ -170,17 +170,16 @@ PathTail ReadPath(const unsigned char *at, std::size_t size, std::size_t asSize,
         if (size - 2 < bytes) [[unlikely]] SegmentPastPath(count, name, size - 2);
         if (count == 0 || type == 0 || type > 4) [[unlikely]] BadSegment(name, type, count == 0);
         if (type <= 2) {
-            const unsigned length = tail.length + (type == 1 ? 1 : count);
-            if (type == 2 && upstream) {
-                FoldSequence(tail, at + 2, count, asSize);
-            } else {
+            if (type == 1) {
                 // A set leaves no AS to reach the origin through.
                 tail.hasLast = tail.hasUpstream = false;
+            } else if (upstream) {
+                FoldSequence(tail, at + 2, count, asSize);
             }
             tail.members = at + 2;
             tail.count = count;
             tail.set = type == 1;
-            tail.length = length;
+            tail.length += type == 1 ? 1 : count;
         } else {
             // Whatever follows a confederation's segment has no known upstream.
             tail.hasLast = tail.hasUpstream = false;
@@ -227,6 +226,12 @@ struct RouteLookups {
     ListsLookup upstream;
     bool upstreams; // whether some list counts customers, who need the upstream
 };
+
+[[noreturn, gnu::cold, gnu::noinline]] void SequenceGap(std::uint32_t found, std::uint32_t expected) {
+    throw RecordProblem{"sequence number " + std::to_string(found) + " where " + std::to_string(expected) +
+                            " comes next: a record of the dump is missing, or this one is damaged",
+                        {RefusalReason::MrtSequenceGap, {}, {std::to_string(found), std::to_string(expected)}}};
+}
 
 [[noreturn, gnu::cold, gnu::noinline]] void AttributeHeaderCutShort() {
     throw RecordProblem{"a path attribute header is cut short", {RefusalReason::MrtAttributeHeaderCutShort}};
@@ -384,10 +389,7 @@ private:
     // the dump (or an excerpt of it) starts; a peer table starts a dump.
     void CheckSequence(std::uint32_t sequence) {
         if (nextSequence_ && sequence != *nextSequence_) {
-            throw RecordProblem{"sequence number " + std::to_string(sequence) + " where " +
-                                    std::to_string(*nextSequence_) +
-                                    " comes next: a record of the dump is missing, or this one is damaged",
-                                {RefusalReason::MrtSequenceGap, {}, {std::to_string(sequence), std::to_string(*nextSequence_)}}};
+            SequenceGap(sequence, *nextSequence_);
         }
         nextSequence_ = sequence + 1; // wraps as the field does
         ++ribRecords_;
@@ -397,10 +399,7 @@ private:
     // its 16-bit numbers wrap from 65535 to 0.
     void CheckTableDumpSequence(std::uint16_t sequence) {
         if (nextV1Sequence_ && sequence != *nextV1Sequence_ && sequence != 0) {
-            throw RecordProblem{"sequence number " + std::to_string(sequence) + " where " +
-                                    std::to_string(*nextV1Sequence_) +
-                                    " comes next: a record of the dump is missing, or this one is damaged",
-                                {RefusalReason::MrtSequenceGap, {}, {std::to_string(sequence), std::to_string(*nextV1Sequence_)}}};
+            SequenceGap(sequence, *nextV1Sequence_);
         }
         nextV1Sequence_ = static_cast<std::uint16_t>(sequence + 1);
     }

@@ -161,7 +161,7 @@ public:
             throw FetchFailed(url_, std::string("cannot write the downloaded file: ") + std::strerror(sink_.writeError),
                               {RefusalReason::CannotWriteDownload, {}, {}, sink_.writeError});
         }
-        if (code != CURLE_OK) throw FetchFailed(url_, Fault(code, status), FaultCause(code, status));
+        if (code != CURLE_OK) throw TransferFault(code, status);
         if (status == 304) return status;
         if (status < 200 || status > 299) {
             throw FetchFailed(url_, "the server answered HTTP " + std::to_string(status) + " instead of the file",
@@ -184,69 +184,49 @@ public:
     const std::string &LastModified() const noexcept { return lastModified_; }
 
 private:
-    // The same cases as Fault, as a cause.
-    RefusalCause FaultCause(CURLcode code, long status) const {
-        switch (code) {
-        case CURLE_HTTP_RETURNED_ERROR:
-            return {RefusalReason::HttpStatus, {}, {std::to_string(status)}};
-        case CURLE_PARTIAL_FILE:
-        case CURLE_RECV_ERROR:
-        case CURLE_GOT_NOTHING:
-            return {RefusalReason::ConnectionBroke, {}, {std::to_string(sink_.received)}};
-        case CURLE_OPERATION_TIMEDOUT:
-            if (sink_.received > 0 || status != 0) {
-                return {RefusalReason::DownloadStalled, {}, {std::to_string(stallSeconds_), std::to_string(sink_.received)}};
-            }
-            return {RefusalReason::ConnectTimedOut};
-        case CURLE_TOO_MANY_REDIRECTS:
-            return {RefusalReason::TooManyRedirects, {}, {std::to_string(maxRedirects_)}};
-        case CURLE_PEER_FAILED_VERIFICATION:
-        case CURLE_SSL_CACERT_BADFILE:
-        case CURLE_SSL_CERTPROBLEM:
-            return {RefusalReason::CertificateRefused};
-        case CURLE_FILESIZE_EXCEEDED:
-            return {RefusalReason::DownloadTooLarge, {}, {std::to_string(sink_.limit)}};
-        case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY:
-        case CURLE_COULDNT_CONNECT:
-            return {RefusalReason::CannotConnect};
-        default:
-            return {RefusalReason::TransferFailed, {}, {std::to_string(static_cast<int>(code))}};
-        }
-    }
-
-    std::string Fault(CURLcode code, long status) const {
+    // A failed transfer, in words and as a cause.
+    FetchFailed TransferFault(CURLcode code, long status) const {
         const std::string detail = errorText_[0] != '\0' ? std::string(errorText_) : curl_easy_strerror(code);
+        const std::string received = std::to_string(sink_.received);
+        const auto fault = [this](const std::string &words, RefusalCause cause) {
+            return FetchFailed(url_, words, std::move(cause));
+        };
         switch (code) {
         case CURLE_HTTP_RETURNED_ERROR:
-            return "the server answered HTTP " + std::to_string(status) + " instead of the file";
+            return fault("the server answered HTTP " + std::to_string(status) + " instead of the file",
+                         {RefusalReason::HttpStatus, {}, {std::to_string(status)}});
         case CURLE_PARTIAL_FILE:
-            return "cut short: the connection closed after " + Bytes(sink_.received) +
-                   ", before the length the server announced (" + detail + ")";
+            return fault("cut short: the connection closed after " + Bytes(sink_.received) +
+                             ", before the length the server announced (" + detail + ")",
+                         {RefusalReason::ConnectionBroke, {}, {received}});
         case CURLE_RECV_ERROR:
         case CURLE_GOT_NOTHING:
-            return "the connection broke after " + Bytes(sink_.received) + " (" + detail + ")";
+            return fault("the connection broke after " + Bytes(sink_.received) + " (" + detail + ")",
+                         {RefusalReason::ConnectionBroke, {}, {received}});
         case CURLE_OPERATION_TIMEDOUT:
             if (sink_.received > 0 || status != 0) {
-                return "stalled: no data for " + std::to_string(stallSeconds_) +
-                       (stallSeconds_ == 1 ? " second" : " seconds") + " after " +
-                       Bytes(sink_.received) + " (" + detail + ")";
+                return fault("stalled: no data for " + std::to_string(stallSeconds_) +
+                                 (stallSeconds_ == 1 ? " second" : " seconds") + " after " + Bytes(sink_.received) +
+                                 " (" + detail + ")",
+                             {RefusalReason::DownloadStalled, {}, {std::to_string(stallSeconds_), received}});
             }
-            return "timed out (" + detail + ")";
+            return fault("timed out (" + detail + ")", {RefusalReason::ConnectTimedOut});
         case CURLE_TOO_MANY_REDIRECTS:
-            return "more than " + std::to_string(maxRedirects_) + " redirects, a loop (" + detail + ")";
+            return fault("more than " + std::to_string(maxRedirects_) + " redirects, a loop (" + detail + ")",
+                         {RefusalReason::TooManyRedirects, {}, {std::to_string(maxRedirects_)}});
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CACERT_BADFILE:
         case CURLE_SSL_CERTPROBLEM:
-            return "the server's certificate is refused (" + detail + ")";
+            return fault("the server's certificate is refused (" + detail + ")", {RefusalReason::CertificateRefused});
         case CURLE_FILESIZE_EXCEEDED:
-            return "the file is larger than the limit of " + Bytes(sink_.limit) + " for this source";
+            return fault("the file is larger than the limit of " + Bytes(sink_.limit) + " for this source",
+                         {RefusalReason::DownloadTooLarge, {}, {std::to_string(sink_.limit)}});
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
         case CURLE_COULDNT_CONNECT:
-            return "cannot connect (" + detail + ")";
+            return fault("cannot connect (" + detail + ")", {RefusalReason::CannotConnect});
         default:
-            return detail;
+            return fault(detail, {RefusalReason::TransferFailed, {}, {std::to_string(static_cast<int>(code))}});
         }
     }
 

@@ -29,7 +29,6 @@ namespace {
 
 constexpr std::size_t kInputSize = 1 << 18;
 
-const char *const kCutShort = "the file is cut short (a download that did not finish?)";
 
 } // namespace
 
@@ -89,8 +88,31 @@ ByteSource::~ByteSource() {
     if (ownsFd_) ::close(fd_);
 }
 
-void ByteSource::Fail(const std::string &reason, RefusalCause cause) const {
-    throw ReadError(displayName_, reason, displayName_, std::move(cause));
+StreamProblem StreamCutShort(std::string_view format) {
+    return {"the " + std::string(format) +
+                " data ends before its end marker: the file is cut short (a download that did not finish?)",
+            {RefusalReason::CompressedDataCutShort, {}, {std::string(format)}}};
+}
+
+StreamProblem StreamDamaged(std::string_view format, std::string_view how) {
+    return {"the " + std::string(format) + " data is damaged (" + std::string(how) + ")",
+            {RefusalReason::CompressedDataDamaged, {}, {std::string(format)}}};
+}
+
+StreamProblem BytesAfterStream(std::string_view format) {
+    const std::string name(format);
+    return {"bytes that are not " + name + " data follow the end of the " + name +
+                " data (a damaged file, or something appended to it)",
+            {RefusalReason::BytesAfterCompressedData, {}, {name}}};
+}
+
+StreamProblem DecoderNotStarted(std::string_view format, std::string_view verb) {
+    return {"cannot " + std::string(verb) + " the " + std::string(format) + " decoder",
+            {RefusalReason::DecoderFailed, {}, {std::string(format)}}};
+}
+
+void ByteSource::Fail(const StreamProblem &problem) const {
+    throw ReadError(displayName_, problem.reason, displayName_, problem.cause);
 }
 
 void ByteSource::EndDecoder() noexcept {
@@ -249,9 +271,7 @@ void ByteSource::CheckNextStream(std::string_view magic, std::string_view format
     const std::size_t have = inputEnd_ - inputBegin_;
     if (have == 0) return;
     if (have < magic.size() || std::memcmp(input_.get() + inputBegin_, magic.data(), magic.size()) != 0) {
-        Fail("bytes that are not " + std::string(format) + " data follow the end of the " + std::string(format) +
-             " data (a damaged file, or something appended to it)",
-             {RefusalReason::BytesAfterCompressedData, {}, {std::string(format)}});
+        Fail(BytesAfterStream(format));
     }
 }
 
@@ -292,10 +312,8 @@ std::size_t ByteSource::Inflate(char *out, std::size_t size) {
             }
             const std::size_t have = inputEnd_ - inputBegin_;
             if (have == 0) return 0;
-            if (have < 4) Fail("the gzip data ends before its end marker: " + std::string(kCutShort),
-                 {RefusalReason::CompressedDataCutShort, {}, {"gzip"}});
-            if ((input_[inputBegin_ + 3] & 0xe0) != 0) Fail("the gzip data is damaged (unknown header flags set)",
-                 {RefusalReason::CompressedDataDamaged, {}, {"gzip"}});
+            if (have < 4) Fail(StreamCutShort("gzip"));
+            if ((input_[inputBegin_ + 3] & 0xe0) != 0) Fail(StreamDamaged("gzip", "unknown header flags set"));
             if (!decoderReady_) {
                 gzip_ = std::make_unique<GzipDecoder>();
                 isal_inflate_init(&gzip_->state);
@@ -321,15 +339,13 @@ std::size_t ByteSource::Inflate(char *out, std::size_t size) {
         // What this call made is dropped with it: bytes decoded just
         // before the damage was seen are likely its first garbage, which a
         // reader would otherwise refuse in words of its own.
-        if (status < 0) Fail("the gzip data is damaged (" + IsalProblem(status) + ")",
-                 {RefusalReason::CompressedDataDamaged, {}, {"gzip"}});
+        if (status < 0) Fail(StreamDamaged("gzip", IsalProblem(status)));
         if (state.block_state == ISAL_BLOCK_FINISH) {
             // Another member may follow; only the end of the file ends the data.
             inStream_ = false;
             streamEnded_ = true;
         } else if (atEnd && produced == 0) {
-            Fail("the gzip data ends before its end marker: " + std::string(kCutShort),
-                 {RefusalReason::CompressedDataCutShort, {}, {"gzip"}});
+            Fail(StreamCutShort("gzip"));
         }
         if (produced > 0) return produced;
     }
@@ -344,7 +360,7 @@ std::size_t ByteSource::Inflate(char *out, std::size_t size) {
         if (!decoderReady_) {
             gzip_ = std::make_unique<GzipDecoder>();
             // 16 + window bits: gzip wrapping only.
-            if (inflateInit2(&gzip_->stream, 16 + MAX_WBITS) != Z_OK) Fail("cannot start the gzip decoder", {RefusalReason::DecoderFailed, {}, {"gzip"}});
+            if (inflateInit2(&gzip_->stream, 16 + MAX_WBITS) != Z_OK) Fail(DecoderNotStarted("gzip"));
             gzip_->ready = true;
             decoderReady_ = true;
         }
@@ -361,15 +377,13 @@ std::size_t ByteSource::Inflate(char *out, std::size_t size) {
             // Another member may follow; only the end of the file ends the data.
             inStream_ = false;
             streamEnded_ = true;
-            if (inflateReset(&stream) != Z_OK) Fail("cannot restart the gzip decoder", {RefusalReason::DecoderFailed, {}, {"gzip"}});
+            if (inflateReset(&stream) != Z_OK) Fail(DecoderNotStarted("gzip", "restart"));
         } else if (status != Z_OK && status != Z_BUF_ERROR) {
-            Fail(std::string("the gzip data is damaged (") + (stream.msg != nullptr ? stream.msg : "unknown error") + ")",
-                 {RefusalReason::CompressedDataDamaged, {}, {"gzip"}});
+            Fail(StreamDamaged("gzip", stream.msg != nullptr ? stream.msg : "unknown error"));
         } else if (atEnd && produced == 0) {
             // At the end of the file the decoder may still hold output; only
             // when it gives none is the member cut.
-            Fail("the gzip data ends before its end marker: " + std::string(kCutShort),
-                 {RefusalReason::CompressedDataCutShort, {}, {"gzip"}});
+            Fail(StreamCutShort("gzip"));
         }
         if (produced > 0) return produced;
     }
@@ -381,17 +395,12 @@ std::size_t ByteSource::Bunzip(char *out, std::size_t size) {
     for (;;) {
         if (!inStream_ && streamEnded_) CheckNextStream("BZh", "bzip2");
         if (inputBegin_ == inputEnd_ && !FillInput()) {
-            if (inStream_) {
-                Fail("the bzip2 data ends before its end marker: " + std::string(kCutShort),
-                     {RefusalReason::CompressedDataCutShort, {}, {"bzip2"}});
-            }
+            if (inStream_) Fail(StreamCutShort("bzip2"));
             return 0;
         }
         if (!decoderReady_) {
             bzip_ = bz_stream{};
-            if (BZ2_bzDecompressInit(&bzip_, 0, 0) != BZ_OK) {
-                Fail("cannot start the bzip2 decoder", {RefusalReason::DecoderFailed, {}, {"bzip2"}});
-            }
+            if (BZ2_bzDecompressInit(&bzip_, 0, 0) != BZ_OK) Fail(DecoderNotStarted("bzip2"));
             decoderReady_ = true;
         }
         inStream_ = true;
@@ -409,9 +418,7 @@ std::size_t ByteSource::Bunzip(char *out, std::size_t size) {
             streamEnded_ = true;
             EndDecoder();
         } else if (status != BZ_OK) {
-            Fail(status == BZ_DATA_ERROR_MAGIC ? "the bzip2 data is damaged (a stream does not start with its signature)"
-                                               : "the bzip2 data is damaged (a block fails its check)",
-                 {RefusalReason::CompressedDataDamaged, {}, {"bzip2"}});
+            Fail(StreamDamaged("bzip2", status == BZ_DATA_ERROR_MAGIC ? kBzip2NoSignature : kBzip2BlockFailsCheck));
         }
         if (produced > 0) return produced;
     }

@@ -37,6 +37,21 @@ private:
     std::string reason_;
 };
 
+// A compressed stream's refusal, worded and coded the same by every decoder
+// of it (ByteSource's own, and bzip2's blocks on several threads), for
+// `format` "gzip" or "bzip2".
+struct StreamProblem {
+    std::string reason;
+    RefusalCause cause;
+};
+StreamProblem StreamCutShort(std::string_view format);
+StreamProblem StreamDamaged(std::string_view format, std::string_view how);
+StreamProblem BytesAfterStream(std::string_view format);
+StreamProblem DecoderNotStarted(std::string_view format, std::string_view verb = "start");
+// How bzip2 data is damaged, as libbz2 finds it.
+inline constexpr std::string_view kBzip2BlockFailsCheck = "a block fails its check";
+inline constexpr std::string_view kBzip2NoSignature = "a stream does not start with its signature";
+
 class ReadAhead;
 
 // Where compressed data is decompressed once Read is first called: on a
@@ -86,7 +101,7 @@ private:
     std::size_t Bunzip(char *out, std::size_t size);
     void CheckNextStream(std::string_view magic, std::string_view format);
     void EndDecoder() noexcept;
-    [[noreturn]] void Fail(const std::string &reason, RefusalCause cause = {}) const;
+    [[noreturn]] void Fail(const StreamProblem &problem) const;
 
     std::string displayName_;
     BuildProgress *progress_ = nullptr;

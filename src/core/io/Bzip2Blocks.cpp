@@ -25,11 +25,9 @@ constexpr std::uint64_t kMask48 = (std::uint64_t{1} << 48) - 1;
 // 45 MB); a larger one is decoded again by the reader as it goes.
 constexpr std::size_t kKeepAtMost = std::size_t{4} << 20;
 
-const char *const kCut = "the bzip2 data ends before its end marker: the file is cut short (a download that did not finish?)";
-const char *const kDamaged = "the bzip2 data is damaged (a block fails its check)";
-const char *const kNoSignature = "the bzip2 data is damaged (a stream does not start with its signature)";
-const char *const kTrailing = "bytes that are not bzip2 data follow the end of the bzip2 data (a damaged file, or "
-                              "something appended to it)";
+// Worded and coded as the one-thread reader refuses the same data.
+StreamProblem Cut() { return StreamCutShort("bzip2"); }
+StreamProblem Damaged() { return StreamDamaged("bzip2", kBzip2BlockFailsCheck); }
 
 // Which (magic, shift) pairs could start in the byte before one of value x
 // (row 0), or two bytes before (row 1): bit 8 * magic + shift, where the
@@ -271,18 +269,8 @@ Bzip2Blocks::~Bzip2Blocks() {
     if (bzipReady_) BZ2_bzDecompressEnd(&bzip_);
 }
 
-void Bzip2Blocks::Fail(const std::string &reason) const {
-    // Coded as the one-thread reader codes the same refusals, for a front end
-    // that words them itself.
-    RefusalReason code = RefusalReason::CompressedDataDamaged;
-    if (reason == kCut) {
-        code = RefusalReason::CompressedDataCutShort;
-    } else if (reason == kTrailing) {
-        code = RefusalReason::BytesAfterCompressedData;
-    } else if (reason.starts_with("cannot start")) {
-        code = RefusalReason::DecoderFailed;
-    }
-    throw ReadError(displayName_, reason, displayName_, {code, {}, {"bzip2"}});
+void Bzip2Blocks::Fail(const StreamProblem &problem) const {
+    throw ReadError(displayName_, problem.reason, displayName_, problem.cause);
 }
 
 void Bzip2Blocks::Work() {
@@ -317,9 +305,7 @@ void Bzip2Blocks::Compact() {
     if (drop < buffer_.size() / 2 || drop < (1u << 20)) return;
     buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(drop));
     base_ = keep;
-    const auto firstKept = std::lower_bound(candidates_.begin(), candidates_.end(), keep * 8,
-                                            [](const Candidate &c, std::uint64_t bit) { return c.bit < bit; });
-    candidates_.erase(candidates_.begin(), firstKept);
+    candidates_.erase(candidates_.begin(), FirstCandidateFrom(keep * 8));
 }
 
 // Reads another piece of the file and looks for magic numbers in it; false at
@@ -369,24 +355,21 @@ std::uint64_t Bzip2Blocks::BitsAt(std::uint64_t bit, unsigned count) {
     return Bits(buffer_.data(), bit - base_ * 8, count);
 }
 
+std::vector<bzip2_blocks::Candidate>::iterator Bzip2Blocks::FirstCandidateFrom(std::uint64_t bit) {
+    return std::lower_bound(candidates_.begin(), candidates_.end(), bit,
+                            [](const Candidate &c, std::uint64_t at) { return c.bit < at; });
+}
+
 // The first candidate at `from` or after, when one lies at `limit` or before.
 bool Bzip2Blocks::NextCandidate(std::uint64_t from, std::uint64_t limit, Candidate &found) {
-    for (;;) {
-        const auto it = std::lower_bound(candidates_.begin(), candidates_.end(), from,
-                                         [](const Candidate &c, std::uint64_t bit) { return c.bit < bit; });
-        if (it != candidates_.end()) {
-            found = *it;
-            return it->bit <= limit;
-        }
-        if (scannedTo_ * 8 > limit || !ReadMore()) {
-            if (inputEnded_) ScanMore();
-            const auto last = std::lower_bound(candidates_.begin(), candidates_.end(), from,
-                                               [](const Candidate &c, std::uint64_t bit) { return c.bit < bit; });
-            if (last == candidates_.end()) return false;
-            found = *last;
-            return last->bit <= limit;
-        }
+    // Reading more moves the candidates: each is looked up afresh.
+    while (FirstCandidateFrom(from) == candidates_.end() && scannedTo_ * 8 <= limit && ReadMore()) {
     }
+    if (inputEnded_) ScanMore();
+    const auto it = FirstCandidateFrom(from);
+    if (it == candidates_.end()) return false;
+    found = *it;
+    return it->bit <= limit;
 }
 
 // "BZh", a level and the first block's magic at `byte`.
@@ -475,7 +458,7 @@ void Bzip2Blocks::AdvanceHead() {
             if (bzipReady_) BZ2_bzDecompressEnd(&bzip_);
             bzip_ = bz_stream{};
             bzipReady_ = false;
-            if (BZ2_bzDecompressInit(&bzip_, 0, 0) != BZ_OK) Fail("cannot start the bzip2 decoder");
+            if (BZ2_bzDecompressInit(&bzip_, 0, 0) != BZ_OK) Fail(DecoderNotStarted("bzip2"));
             bzipReady_ = true;
             bzip_.next_in = reinterpret_cast<char *>(streamedBlock_.data());
             bzip_.avail_in = static_cast<unsigned>(streamedBlock_.size());
@@ -538,7 +521,7 @@ void Bzip2Blocks::Verdict() {
         }
     }
     bz_stream bzip{};
-    if (BZ2_bzDecompressInit(&bzip, 0, 0) != BZ_OK) Fail("cannot start the bzip2 decoder");
+    if (BZ2_bzDecompressInit(&bzip, 0, 0) != BZ_OK) Fail(DecoderNotStarted("bzip2"));
     std::vector<char> scratch(1 << 16);
     bzip.next_in = reinterpret_cast<char *>(stream.data());
     bzip.avail_in = static_cast<unsigned>(stream.size());
@@ -549,13 +532,13 @@ void Bzip2Blocks::Verdict() {
         status = BZ2_bzDecompress(&bzip);
     } while (status == BZ_OK && bzip.avail_out == 0);
     BZ2_bzDecompressEnd(&bzip);
-    Fail(status == BZ_OK && toTheEnd ? kCut : kDamaged);
+    Fail(status == BZ_OK && toTheEnd ? Cut() : Damaged());
 }
 
 void Bzip2Blocks::EndStream(std::uint64_t endBit) {
     pendingEnd_ = false;
-    if (!HaveBytes((endBit + 80 + 7) / 8)) Fail(kCut);
-    if (BitsAt(endBit + 48, 32) != combinedCrc_) Fail(kDamaged);
+    if (!HaveBytes((endBit + 80 + 7) / 8)) Fail(Cut());
+    if (BitsAt(endBit + 48, 32) != combinedCrc_) Fail(Damaged());
     StartStream((endBit + 80 + 7) / 8);
 }
 
@@ -570,7 +553,7 @@ void Bzip2Blocks::StartStream(std::uint64_t byte) {
         return;
     }
     const unsigned char *at = buffer_.data() + (byte - base_);
-    if (!firstStream_ && (have < 3 || std::memcmp(at, "BZh", 3) != 0)) Fail(kTrailing);
+    if (!firstStream_ && (have < 3 || std::memcmp(at, "BZh", 3) != 0)) Fail(BytesAfterStream("bzip2"));
     firstStream_ = false;
     if (IsStreamHeader(byte)) {
         mode_ = Mode::Blocks;
@@ -589,10 +572,10 @@ void Bzip2Blocks::StartStream(std::uint64_t byte) {
 std::size_t Bzip2Blocks::ReadSequential(char *out, std::size_t size) {
     const auto room = static_cast<unsigned>(std::min<std::size_t>(size, UINT_MAX));
     for (;;) {
-        if (base_ + buffer_.size() == streamByte_ && !ReadMore()) Fail(kCut);
+        if (base_ + buffer_.size() == streamByte_ && !ReadMore()) Fail(Cut());
         if (!bzipReady_) {
             bzip_ = bz_stream{};
-            if (BZ2_bzDecompressInit(&bzip_, 0, 0) != BZ_OK) Fail("cannot start the bzip2 decoder");
+            if (BZ2_bzDecompressInit(&bzip_, 0, 0) != BZ_OK) Fail(DecoderNotStarted("bzip2"));
             bzipReady_ = true;
         }
         const auto offered = static_cast<unsigned>(std::min<std::uint64_t>(base_ + buffer_.size() - streamByte_, UINT_MAX));
@@ -609,7 +592,7 @@ std::size_t Bzip2Blocks::ReadSequential(char *out, std::size_t size) {
             mode_ = Mode::StreamStart;
             return produced;
         }
-        if (status != BZ_OK) Fail(status == BZ_DATA_ERROR_MAGIC ? kNoSignature : kDamaged);
+        if (status != BZ_OK) Fail(StreamDamaged("bzip2", status == BZ_DATA_ERROR_MAGIC ? kBzip2NoSignature : kBzip2BlockFailsCheck));
         if (produced > 0) return produced;
     }
 }
@@ -626,7 +609,7 @@ std::size_t Bzip2Blocks::ReadStreamedBlock(char *out, std::size_t size) {
         streamingHead_ = false;
         streamedBlock_ = {};
     } else if (status != BZ_OK || (produced == 0 && bzip_.avail_in == 0)) {
-        Fail(kDamaged); // a worker found it sound: only a fault of memory could bring this
+        Fail(Damaged()); // a worker found it sound: only a fault of memory could bring this
     }
     return produced;
 }

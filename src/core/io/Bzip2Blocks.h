@@ -26,6 +26,8 @@
 // this pattern is read by libbz2 from start to end, as one thread would.
 namespace quendrel::io {
 
+struct StreamProblem;
+
 // How many threads decode bzip2 blocks for a ByteSource: 0 reads bzip2 on
 // the reading thread alone. By default as many as there are cores, or 0 on a
 // single core; `SetBzip2DecodeThreads` overrides that for the whole process
@@ -106,6 +108,7 @@ private:
     void ScanMore();
     bool HaveBytes(std::uint64_t byte);
     std::uint64_t BitsAt(std::uint64_t bit, unsigned count);
+    std::vector<Candidate>::iterator FirstCandidateFrom(std::uint64_t bit);
     bool NextCandidate(std::uint64_t from, std::uint64_t limit, Candidate &found);
     bool IsStreamHeader(std::uint64_t byte);
     void Pump();
@@ -119,7 +122,7 @@ private:
     std::size_t ReadStreamedBlock(char *out, std::size_t size);
     [[noreturn]] void Verdict();
     void Compact();
-    [[noreturn]] void Fail(const std::string &reason) const;
+    [[noreturn]] void Fail(const StreamProblem &problem) const;
 
     Input input_;
     std::string displayName_;
