@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace quendrel;
 using quendrel::compressed::Bzip2;
@@ -117,6 +118,66 @@ TEST_F(ByteSourceTest, RefusesCutAndDamagedStreams) {
         } catch (const io::ReadError &problem) {
             EXPECT_EQ(problem.Reason().substr(0, c.reason.size()), c.reason);
         }
+    }
+}
+
+// A large gzip file is decoded with a second core's help: stretches decoded
+// ahead, without their history, and taken only where a block really ends.
+// Whatever the second core does, the bytes and every refusal are those of
+// reading in order.
+TEST_F(ByteSourceTest, StretchesDecodedAheadReadAsInOrder) {
+    struct Outcome {
+        std::string bytes;
+        std::string refusal;
+        std::size_t stretches = 0;
+    };
+    const auto read = [&](const std::string &file, bool helped) {
+        io::SetGzipHelp(helped ? 0 : -1, std::size_t{1} << 18);
+        Outcome outcome;
+        const std::string path = (directory_.Path() / "helped.gz").string();
+        test_files::WriteFile(path, file);
+        io::ByteSource source(path);
+        std::string piece(1 << 16, '\0');
+        try {
+            for (std::size_t got; (got = source.Read(piece.data(), piece.size())) > 0;) outcome.bytes.append(piece, 0, got);
+        } catch (const io::ReadError &problem) {
+            outcome.refusal = problem.Reason();
+        }
+        outcome.stretches = source.StretchesTaken();
+        io::SetGzipHelp(-1);
+        return outcome;
+    };
+    const std::string first = Sample(10, std::size_t{6} << 20);
+    const std::string second = Sample(11, std::size_t{2} << 20);
+    const std::string gzip = Gzip(first) + Gzip(second);
+    // Taken or not is the second core's timing; over a few reads, some are.
+    std::size_t taken = 0;
+    for (int attempt = 0; attempt < 10 && taken == 0; ++attempt) {
+        const Outcome helped = read(gzip, true);
+        ASSERT_EQ(helped.refusal, "");
+        ASSERT_TRUE(helped.bytes == first + second);
+        taken += helped.stretches;
+    }
+    EXPECT_GT(taken, 0u);
+
+    // The first member's trailer (its CRC, then its length), bytes in the
+    // middle of each member, and cuts.
+    const std::size_t firstEnd = Gzip(first).size();
+    std::vector<std::string> damaged;
+    for (const std::size_t at : {firstEnd - 8, firstEnd - 2, firstEnd / 2, firstEnd / 3 * 2, firstEnd + 300000}) {
+        std::string bytes = gzip;
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x10);
+        damaged.push_back(bytes);
+    }
+    damaged.push_back(gzip.substr(0, firstEnd - 4));
+    damaged.push_back(gzip.substr(0, firstEnd / 2));
+    damaged.push_back(gzip + "junk");
+    for (std::size_t i = 0; i < damaged.size(); ++i) {
+        SCOPED_TRACE("damaged case " + std::to_string(i));
+        const Outcome inOrder = read(damaged[i], false);
+        ASSERT_EQ(inOrder.stretches, 0u);
+        ASSERT_NE(inOrder.refusal, "");
+        EXPECT_EQ(read(damaged[i], true).refusal, inOrder.refusal);
     }
 }
 

@@ -4,9 +4,11 @@
 // compressed input.
 
 #include <bzlib.h>
+#include <cstdint>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 #include <zlib.h>
 
 namespace quendrel::compressed {
@@ -49,6 +51,59 @@ inline std::string TableLikeText(unsigned seed, std::size_t size) {
     while (text.size() < size) text += std::to_string(random() % 100000) + (random() % 7 == 0 ? "\n" : " ");
     text.resize(size);
     return text;
+}
+
+// Raw deflate data, as a gzip member holds it, at `level` with `strategy`.
+inline std::string Deflate(const std::string &data, int level = 6, int strategy = Z_DEFAULT_STRATEGY) {
+    z_stream stream{};
+    if (deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, strategy) != Z_OK) {
+        throw std::runtime_error("deflateInit2 failed");
+    }
+    std::string out(deflateBound(&stream, data.size()) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int status = deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (status != Z_STREAM_END) throw std::runtime_error("deflate failed");
+    return out;
+}
+
+// Where a block of raw deflate data ends, as zlib reads it: the bit after
+// its end code, and how many bytes were decoded up to there.
+struct BlockEnd {
+    std::uint64_t bit;
+    std::size_t decoded;
+};
+
+// Every block end of `deflated` (the last block's included), and what it
+// decodes to, by zlib one block at a time. Stops at the first error.
+inline std::vector<BlockEnd> BlockEnds(const std::string &deflated, std::string *decoded = nullptr) {
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw std::runtime_error("inflateInit2 failed");
+    std::vector<BlockEnd> ends;
+    std::string out;
+    std::string piece(1 << 16, '\0');
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(deflated.data()));
+    stream.avail_in = static_cast<uInt>(deflated.size());
+    for (;;) {
+        stream.next_out = reinterpret_cast<Bytef *>(piece.data());
+        stream.avail_out = static_cast<uInt>(piece.size());
+        const int status = inflate(&stream, Z_BLOCK);
+        out.append(piece, 0, piece.size() - stream.avail_out);
+        if (status != Z_OK && status != Z_STREAM_END) break;
+        const std::uint64_t bit = std::uint64_t{stream.total_in} * 8 - (stream.data_type & 7);
+        if ((stream.data_type & 128) != 0 && stream.avail_out != 0 && bit > 0 &&
+            (ends.empty() || ends.back().bit != bit)) {
+            ends.push_back({bit, out.size()});
+        }
+        if (status == Z_STREAM_END || (stream.avail_in == 0 && stream.avail_out != 0)) break;
+    }
+    inflateEnd(&stream);
+    if (decoded != nullptr) *decoded = out;
+    return ends;
 }
 
 } // namespace quendrel::compressed

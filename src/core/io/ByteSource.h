@@ -3,8 +3,10 @@
 #include "io/BuildProgress.h"
 #include "text/Refusals.h"
 
+#include <atomic>
 #include <bzlib.h>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -54,6 +56,12 @@ inline constexpr std::string_view kBzip2NoSignature = "a stream does not start w
 
 class ReadAhead;
 
+// From what size a gzip file is decoded with a second core's help (stretches
+// of it decoded ahead, see InflateAhead), and how long those stretches are.
+// For the whole process (tests, benchmarks); a negative size restores the
+// defaults.
+void SetGzipHelp(std::int64_t fromBytes, std::size_t stretchSymbols = 0);
+
 // Where compressed data is decompressed once Read is first called: on a
 // thread of its own, a few buffers ahead of the reader (the default), or on
 // the reading thread itself. Data that is not compressed is always read on
@@ -89,6 +97,10 @@ public:
     // The name as the user gave it ("-" is "standard input").
     const std::string &DisplayName() const noexcept { return displayName_; }
 
+    // Stretches of a gzip file decoded ahead by a second core and taken so
+    // far (see SetGzipHelp).
+    std::size_t StretchesTaken() const noexcept { return stretchesTaken_.load(std::memory_order_relaxed); }
+
 private:
     struct GzipDecoder;
 
@@ -98,6 +110,10 @@ private:
     void Detect();
     std::size_t ReadDecompressed(char *out, std::size_t size);
     std::size_t Inflate(char *out, std::size_t size);
+    void StartHelp();
+    bool TakeStretch(std::uint64_t startBit);
+    std::size_t HandOutStretch(char *out, std::size_t size);
+    void MoveInputTo(std::uint64_t byte);
     std::size_t Bunzip(char *out, std::size_t size);
     void CheckNextStream(std::string_view magic, std::string_view format);
     void EndDecoder() noexcept;
@@ -112,6 +128,7 @@ private:
     Compression kind_ = Compression::None;
 
     std::unique_ptr<unsigned char[]> input_;
+    std::uint64_t inputOffset_ = 0; // where input_[0] stands, from the first byte read
     std::size_t inputBegin_ = 0;
     std::size_t inputEnd_ = 0;
 
@@ -124,6 +141,7 @@ private:
     bool inStream_ = false;     // a gzip member or bzip2 stream has begun and not ended
     bool streamEnded_ = false;  // a gzip member or bzip2 stream has ended
     std::unique_ptr<Bzip2Blocks> bzip2Blocks_; // bzip2 decoded on several threads
+    std::atomic<std::size_t> stretchesTaken_{0};
 
     // Once it runs, its thread alone touches the file, input_ and the
     // decoders, until it is destroyed.
