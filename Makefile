@@ -65,7 +65,7 @@ tsan:
 
 # A long run of each fuzz target that keeps what it finds in
 # fuzz/corpus-work (and fuzz/corpus-work-prefix_readers, -tables, -bzip2_blocks,
-# -bzip2_block_decoder) for the next,
+# -bzip2_block_decoder, -deflate_stretch) for the next,
 # then every single-bit flip of the readers' fixtures, with the counts.
 fuzz:
 	@bash scripts/install-deps.sh test
@@ -79,6 +79,8 @@ fuzz:
 		-max_total_time=$(FUZZ_SECONDS) -max_len=8192 -timeout=20
 	@bash fuzz/run-fuzzer.sh bzip2_block_decoder $(FUZZ_DIR) fuzz/corpus-work-bzip2_block_decoder keep \
 		-max_total_time=$(FUZZ_SECONDS) -max_len=300000 -timeout=20
+	@bash fuzz/run-fuzzer.sh deflate_stretch $(FUZZ_DIR) fuzz/corpus-work-deflate_stretch keep \
+		-max_total_time=$(FUZZ_SECONDS) -max_len=200000 -timeout=20
 	@bash fuzz/run-bit-flips.sh $(FUZZ_DIR)
 
 # A report, not a test: the core against its floors and the window against a

@@ -6,8 +6,9 @@
 # TARGET is conversion_and_builders (the figures and the command builders)
 # prefix_readers (RIR statistics and plain lists), tables (BGP tables
 # and the decompressing reader), bzip2_blocks (bzip2 decoded on several
-# threads against one) or bzip2_block_decoder (our own bzip2 block decoder
-# against libbz2). Its committed seeds
+# threads against one), bzip2_block_decoder (our own bzip2 block decoder
+# against libbz2) or deflate_stretch (deflate blocks decoded without their
+# history, against zlib). Its committed seeds
 # are copied into WORK_CORPUS, where the fuzzer also keeps what it finds;
 # "fresh" empties it first so that a run with a fixed -seed is repeatable,
 # "keep" lets long runs build on each other. A finding is saved under TREE
@@ -15,7 +16,7 @@
 set -euo pipefail
 
 if (($# < 4)) || [[ $4 != fresh && $4 != keep ]]; then
-  echo "usage: $0 conversion_and_builders|prefix_readers|tables|bzip2_blocks|bzip2_block_decoder TREE WORK_CORPUS fresh|keep [libFuzzer options...]" >&2
+  echo "usage: $0 conversion_and_builders|prefix_readers|tables|bzip2_blocks|bzip2_block_decoder|deflate_stretch TREE WORK_CORPUS fresh|keep [libFuzzer options...]" >&2
   exit 2
 fi
 here=$(cd "$(dirname "$0")" && pwd)
@@ -25,6 +26,7 @@ case $1 in
   tables) program=quendrel_fuzz_tables seeds=$here/corpus-tables dict= ;;
   bzip2_blocks) program=bzip2_blocks_fuzz seeds=$here/corpus-bzip2-blocks dict= ;;
   bzip2_block_decoder) program=bzip2_block_decoder_fuzz seeds=$here/corpus-bzip2-block-decoder dict= ;;
+  deflate_stretch) program=deflate_stretch_fuzz seeds=$here/corpus-deflate-stretch dict= ;;
   *) echo "$0: unknown target '$1'" >&2; exit 2 ;;
 esac
 tree=$2 work=$3 mode=$4

@@ -131,8 +131,9 @@ TEST_F(ByteSourceTest, StretchesDecodedAheadReadAsInOrder) {
         std::string refusal;
         std::size_t stretches = 0;
     };
+    bool helpBuilt = false;
     const auto read = [&](const std::string &file, bool helped) {
-        io::SetGzipHelp(helped ? 0 : -1, std::size_t{1} << 18);
+        helpBuilt = io::SetGzipHelp(helped ? 0 : -1, std::size_t{1} << 18);
         Outcome outcome;
         const std::string path = (directory_.Path() / "helped.gz").string();
         test_files::WriteFile(path, file);
@@ -158,7 +159,12 @@ TEST_F(ByteSourceTest, StretchesDecodedAheadReadAsInOrder) {
         ASSERT_TRUE(helped.bytes == first + second);
         taken += helped.stretches;
     }
-    EXPECT_GT(taken, 0u);
+    // zlib's builds read in order only.
+    if (helpBuilt) {
+        EXPECT_GT(taken, 0u);
+    } else {
+        EXPECT_EQ(taken, 0u);
+    }
 
     // The first member's trailer (its CRC, then its length), bytes in the
     // middle of each member, and cuts.

@@ -76,10 +76,11 @@ std::atomic<std::size_t> helpStretchSymbols{InflateAhead::kStretchSymbols};
 
 } // namespace
 
-void SetGzipHelp(std::int64_t fromBytes, std::size_t stretchSymbols) {
+bool SetGzipHelp(std::int64_t fromBytes, std::size_t stretchSymbols) {
     helpFromBytes.store(fromBytes < 0 ? -1 : fromBytes, std::memory_order_relaxed);
     helpStretchSymbols.store(fromBytes < 0 || stretchSymbols == 0 ? InflateAhead::kStretchSymbols : stretchSymbols,
                              std::memory_order_relaxed);
+    return true;
 }
 
 struct ByteSource::GzipDecoder {
@@ -100,7 +101,7 @@ struct ByteSource::GzipDecoder {
     std::uint32_t crc = 0;         // of the member's bytes up to what is handed out
 };
 #else
-void SetGzipHelp(std::int64_t, std::size_t) {}
+bool SetGzipHelp(std::int64_t, std::size_t) { return false; }
 
 struct ByteSource::GzipDecoder {
     z_stream stream{};

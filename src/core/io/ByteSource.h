@@ -59,8 +59,8 @@ class ReadAhead;
 // From what size a gzip file is decoded with a second core's help (stretches
 // of it decoded ahead, see InflateAhead), and how long those stretches are.
 // For the whole process (tests, benchmarks); a negative size restores the
-// defaults.
-void SetGzipHelp(std::int64_t fromBytes, std::size_t stretchSymbols = 0);
+// defaults. False in a build that inflates with zlib, which is never helped.
+bool SetGzipHelp(std::int64_t fromBytes, std::size_t stretchSymbols = 0);
 
 // Where compressed data is decompressed once Read is first called: on a
 // thread of its own, a few buffers ahead of the reader (the default), or on

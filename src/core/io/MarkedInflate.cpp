@@ -153,7 +153,6 @@ public:
         Drop(bits);
         return value;
     }
-    unsigned Count() const { return count_; }
     // Bits taken from the start of `data`.
     std::uint64_t Position() const { return std::uint64_t{next_} * 8 - count_; }
     bool Overrun() const { return Position() > std::uint64_t{size_} * 8; }
@@ -185,8 +184,11 @@ bool ReadCodes(BitReader &in, Table &literals, Table &distances) {
     const unsigned lengthCodes = in.Take(4) + 4;
     if (literalCount > 286 || distanceCount > 30) return false;
     std::array<std::uint8_t, 19> codeLengthLengths{};
-    in.Refill();
-    for (unsigned i = 0; i < lengthCodes; ++i) codeLengthLengths[kCodeLengthOrder[i]] = static_cast<std::uint8_t>(in.Take(3));
+    for (unsigned i = 0; i < lengthCodes; ++i) {
+        // Nineteen lengths of three bits are more than one refill gives.
+        if (i % 16 == 0) in.Refill();
+        codeLengthLengths[kCodeLengthOrder[i]] = static_cast<std::uint8_t>(in.Take(3));
+    }
     Table codeLengths;
     if (!Build(codeLengths, codeLengthLengths.data(), 19, 7, CodeLengthSymbol)) return false;
 
