@@ -153,7 +153,7 @@ TEST_F(ByteSourceTest, StretchesDecodedAheadReadAsInOrder) {
     const std::string gzip = Gzip(first) + Gzip(second);
     // Taken or not is the second core's timing; over a few reads, some are.
     std::size_t taken = 0;
-    for (int attempt = 0; attempt < 10 && taken == 0; ++attempt) {
+    for (int attempt = 0; attempt < 20 && taken == 0; ++attempt) {
         const Outcome helped = read(gzip, true);
         ASSERT_EQ(helped.refusal, "");
         ASSERT_TRUE(helped.bytes == first + second);

@@ -458,8 +458,10 @@ void ByteSource::StartHelp() {
     if (fileSize < gzip.fileBase || fileSize - gzip.fileBase < from) return;
     const std::uint64_t here = gzip.fileBase + inputOffset_ + inputBegin_;
     try {
+        // Asked for by name (tests), it runs at the priority of the rest,
+        // so that a busy machine does not keep it from ever running.
         gzip.help = std::make_unique<InflateAhead>(fd_, fileSize, here + kInputSize,
-                                                   helpStretchSymbols.load(std::memory_order_relaxed));
+                                                   helpStretchSymbols.load(std::memory_order_relaxed), forcedFrom < 0);
     } catch (const std::exception &) {
         // No thread or memory to be had: decoded in order alone, as it would be.
     }

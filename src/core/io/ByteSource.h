@@ -58,8 +58,11 @@ class ReadAhead;
 
 // From what size a gzip file is decoded with a second core's help (stretches
 // of it decoded ahead, see InflateAhead), and how long those stretches are.
-// For the whole process (tests, benchmarks); a negative size restores the
-// defaults. False in a build that inflates with zlib, which is never helped.
+// For the whole process (tests, the fuzz targets); a size given here also
+// runs the helping thread at the others' priority, and on a single core. A
+// negative size restores the defaults: 16 MiB, two cores or more, the helping
+// thread only on a core that would otherwise be idle. False in a build that
+// inflates with zlib, which is never helped.
 bool SetGzipHelp(std::int64_t fromBytes, std::size_t stretchSymbols = 0);
 
 // Where compressed data is decompressed once Read is first called: on a

@@ -33,8 +33,9 @@ bool ReadAt(int fd, std::uint8_t *to, std::size_t size, std::uint64_t offset) {
 
 } // namespace
 
-InflateAhead::InflateAhead(int fd, std::uint64_t fileSize, std::uint64_t firstByte, std::size_t stretchSymbols)
-    : fd_(fd), fileSize_(fileSize), slots_(kSlots), nextByte_(firstByte) {
+InflateAhead::InflateAhead(int fd, std::uint64_t fileSize, std::uint64_t firstByte, std::size_t stretchSymbols,
+                           bool idleOnly)
+    : fd_(fd), fileSize_(fileSize), idleOnly_(idleOnly), slots_(kSlots), nextByte_(firstByte) {
     for (Slot &slot : slots_) slot.decoder = std::make_unique<deflate::MarkedInflate>(stretchSymbols);
     thread_ = std::thread(&InflateAhead::Run, this);
 }
@@ -102,8 +103,10 @@ void InflateAhead::Release(const Stretch *stretch) {
 void InflateAhead::Run() {
     // Work for a core that would otherwise wait: the reader of the bytes
     // and the decoder in order come first, whenever they have work.
-    const sched_param none{};
-    pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+    if (idleOnly_) {
+        const sched_param none{};
+        pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+    }
     try {
         Work();
     } catch (...) {

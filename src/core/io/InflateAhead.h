@@ -33,9 +33,11 @@ public:
 
     // Reads `fd` with pread only (its offset is the other thread's), up to
     // `fileSize`; the first stretch is looked for from `firstByte` on.
-    // Stretches hold at most `stretchSymbols` bytes each.
+    // Stretches hold at most `stretchSymbols` bytes each. `idleOnly`: the
+    // second core's thread runs only when a core would otherwise be idle,
+    // so that it never slows the threads it helps; otherwise it runs as they do.
     InflateAhead(int fd, std::uint64_t fileSize, std::uint64_t firstByte,
-                 std::size_t stretchSymbols = kStretchSymbols);
+                 std::size_t stretchSymbols = kStretchSymbols, bool idleOnly = true);
     ~InflateAhead();
     InflateAhead(const InflateAhead &) = delete;
     InflateAhead &operator=(const InflateAhead &) = delete;
@@ -69,6 +71,7 @@ private:
 
     int fd_;
     std::uint64_t fileSize_;
+    bool idleOnly_;
     std::vector<Slot> slots_;
     std::vector<std::uint8_t> input_;
 
