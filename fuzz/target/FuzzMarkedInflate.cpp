@@ -11,12 +11,12 @@
 #include "Compressed.h"
 #include "io/MarkedInflate.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
-#include <zlib.h>
 
 using namespace quendrel;
 using io::deflate::kHistorySize;
@@ -25,43 +25,6 @@ using io::deflate::MarkedInflate;
 using io::deflate::MarkedRun;
 
 namespace {
-
-// zlib from `bit` of `data`, told the bytes before it, up to `endBit`: what
-// it decodes there, or nullptr-like failure as false.
-bool ZlibFrom(const std::string &data, std::uint64_t bit, const std::string &before, std::uint64_t endBit,
-              std::string &out) {
-    z_stream stream{};
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) std::abort();
-    if (!before.empty()) {
-        const std::size_t kept = std::min(before.size(), kHistorySize);
-        inflateSetDictionary(&stream, reinterpret_cast<const Bytef *>(before.data() + before.size() - kept),
-                             static_cast<uInt>(kept));
-    }
-    std::size_t byte = bit / 8;
-    if (const unsigned used = bit % 8; used != 0) {
-        inflatePrime(&stream, static_cast<int>(8 - used), static_cast<unsigned char>(data[byte]) >> used);
-        ++byte;
-    }
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data() + byte));
-    stream.avail_in = static_cast<uInt>(data.size() - byte);
-    std::string piece(1 << 16, '\0');
-    bool reached = false;
-    for (;;) {
-        stream.next_out = reinterpret_cast<Bytef *>(piece.data());
-        stream.avail_out = static_cast<uInt>(piece.size());
-        const int status = inflate(&stream, Z_BLOCK);
-        out.append(piece, 0, piece.size() - stream.avail_out);
-        if (status != Z_OK && status != Z_STREAM_END) break;
-        const std::uint64_t at = (byte + stream.total_in) * 8 - (stream.data_type & 7);
-        if ((stream.data_type & 128) != 0 && at == endBit) {
-            reached = true;
-            break;
-        }
-        if (at > endBit || status == Z_STREAM_END || (stream.avail_in == 0 && stream.avail_out != 0)) break;
-    }
-    inflateEnd(&stream);
-    return reached;
-}
 
 std::string Resolved(const MarkedInflate &decoder, const MarkedRun &run, const std::string &before) {
     std::string history(kHistorySize, '\0');
@@ -112,7 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (symbol >= kMarkerBase && symbol - kMarkerBase < missing) return 0;
     }
     std::string expected;
-    if (!ZlibFrom(flipped, start.bit, before, damaged.endBit, expected)) std::abort();
-    if (expected != Resolved(decoder, damaged, before)) std::abort();
+    const std::vector<compressed::BlockEnd> zlibEnds = compressed::BlockEnds(flipped, &expected, start.bit, before);
+    const auto end = std::find_if(zlibEnds.begin(), zlibEnds.end(),
+                                  [&](const compressed::BlockEnd &each) { return each.bit == damaged.endBit; });
+    if (end == zlibEnds.end()) std::abort();
+    if (expected.substr(0, end->decoded) != Resolved(decoder, damaged, before)) std::abort();
     return 0;
 }
