@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>

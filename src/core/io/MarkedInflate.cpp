@@ -21,7 +21,7 @@ constexpr unsigned kMaxCodeBits = 15;
 // A table entry: bits taken (0-4), kind (5-7), extra bits or second-level
 // bits (8-11), value (16-31): a byte, a base length or distance, or where the
 // second level starts.
-enum Kind : std::uint32_t { kLiteral = 0, kLength = 1, kEndOfBlock = 2, kSecondLevel = 3, kInvalid = 4 };
+enum Kind : std::uint32_t { kLiteral = 0, kBasePlusExtra = 1, kEndOfBlock = 2, kSecondLevel = 3, kInvalid = 4 };
 
 constexpr std::uint32_t Entry(Kind kind, unsigned extra, unsigned value) {
     return (static_cast<std::uint32_t>(kind) << 5) | (extra << 8) | (value << 16);
@@ -45,12 +45,12 @@ constexpr std::array<std::uint8_t, 19> kCodeLengthOrder = {16, 17, 18, 0, 8, 7, 
 std::uint32_t LiteralSymbol(unsigned symbol) {
     if (symbol < 256) return Entry(kLiteral, 0, symbol);
     if (symbol == 256) return Entry(kEndOfBlock, 0, 0);
-    if (symbol < 286) return Entry(kLength, kLengthExtra[symbol - 257], kLengthBase[symbol - 257]);
+    if (symbol < 286) return Entry(kBasePlusExtra, kLengthExtra[symbol - 257], kLengthBase[symbol - 257]);
     return Entry(kInvalid, 0, 0);
 }
 
 std::uint32_t DistanceSymbol(unsigned symbol) {
-    if (symbol < 30) return Entry(kLength, kDistExtra[symbol], kDistBase[symbol]);
+    if (symbol < 30) return Entry(kBasePlusExtra, kDistExtra[symbol], kDistBase[symbol]);
     return Entry(kInvalid, 0, 0);
 }
 
@@ -343,10 +343,10 @@ MarkedRun MarkedInflate::Decode(const std::uint8_t *data, std::size_t size, std:
                     in.Refill();
                 }
                 if (kind == kEndOfBlock) break;
-                if (kind != kLength) return run;
+                if (kind != kBasePlusExtra) return run;
                 const std::size_t length = Value(entry) + in.Take(Extra(entry));
                 const std::uint32_t far = Lookup(*distanceTable, in);
-                if (KindOf(far) != kLength) return run;
+                if (KindOf(far) != kBasePlusExtra) return run;
                 const std::size_t distance = Value(far) + in.Take(Extra(far));
                 if (at > fastLimit && at + length > capacity_) {
                     fits = false;
