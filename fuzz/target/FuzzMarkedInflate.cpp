@@ -64,6 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     flipped[bit / 8] = static_cast<char>(flipped[bit / 8] ^ (1 << (bit % 8)));
     const MarkedRun damaged =
         decoder.Decode(reinterpret_cast<const std::uint8_t *>(flipped.data()), flipped.size(), start.bit);
+    // Looked for over damaged bytes too: its findings are only hints, so
+    // a crash or undefined behaviour is all there is to catch.
     io::deflate::FindBlockStart(reinterpret_cast<const std::uint8_t *>(flipped.data()), flipped.size(), 0,
                                 flipped.size() * 8);
     if (damaged.end == MarkedRun::End::Declined) return 0;

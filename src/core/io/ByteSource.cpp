@@ -472,14 +472,11 @@ void ByteSource::StartHelp() {
 // before it, then an empty last block. It ends cleanly only where a block
 // ends, so the stretch is taken only where it really starts; anything else
 // and the bytes are decoded here in order.
-bool ByteSource::TakeStretch(std::uint64_t startBit) {
+void ByteSource::TakeStretch(std::uint64_t startBit) {
     GzipDecoder &gzip = *gzip_;
     const InflateAhead::Stretch *stretch = gzip.help->Take(startBit);
-    if (stretch == nullptr) return false;
-    const auto leave = [&] {
-        gzip.help->Release(stretch);
-        return false;
-    };
+    if (stretch == nullptr) return;
+    const auto leave = [&] { gzip.help->Release(stretch); };
     // Its markers name bytes of this member only.
     if (!gzip.recent.Full() || gzip.memberBytes < deflate::kHistorySize) return leave();
     const unsigned before = static_cast<unsigned>(startBit % 8);
@@ -516,7 +513,6 @@ bool ByteSource::TakeStretch(std::uint64_t startBit) {
     gzip.stretch = stretch;
     gzip.stretchHandedOut = 0;
     stretchesTaken_.fetch_add(1, std::memory_order_relaxed);
-    return true;
 }
 
 // The bytes the check decoded, then the stretch's; after them the member

@@ -114,7 +114,7 @@ private:
     std::size_t ReadDecompressed(char *out, std::size_t size);
     std::size_t Inflate(char *out, std::size_t size);
     void StartHelp();
-    bool TakeStretch(std::uint64_t startBit);
+    void TakeStretch(std::uint64_t startBit);
     std::size_t HandOutStretch(char *out, std::size_t size);
     void MoveInputTo(std::uint64_t byte);
     std::size_t Bunzip(char *out, std::size_t size);

@@ -280,8 +280,7 @@ MarkedInflate::MarkedInflate(std::size_t capacity) : capacity_(capacity) {
     for (std::size_t i = 0; i < kHistorySize; ++i) buffer_[i] = static_cast<std::uint16_t>(kMarkerBase + i);
 }
 
-MarkedRun MarkedInflate::Decode(const std::uint8_t *data, std::size_t size, std::uint64_t startBit,
-                                std::uint64_t stopBit) {
+MarkedRun MarkedInflate::Decode(const std::uint8_t *data, std::size_t size, std::uint64_t startBit) {
     MarkedRun run;
     if (startBit >= std::uint64_t{size} * 8) return run;
     BitReader in(data, size, startBit);
@@ -369,7 +368,6 @@ MarkedRun MarkedInflate::Decode(const std::uint8_t *data, std::size_t size, std:
             return run;
         }
         run.end = MarkedRun::End::BlockBoundary;
-        if (run.endBit >= stopBit) return run;
     }
 }
 

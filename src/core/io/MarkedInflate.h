@@ -25,7 +25,7 @@ inline constexpr std::uint16_t kMarkerBase = 256;
 
 struct MarkedRun {
     enum class End {
-        BlockBoundary, // stopped after a block, before `capacity` would be passed
+        BlockBoundary, // stopped after a block, before the room or the bytes would be passed
         FinalBlock,    // the member's last block ended
         Declined,      // nothing usable: not a block start, damage, or not one whole block fitted
     };
@@ -41,10 +41,9 @@ public:
     explicit MarkedInflate(std::size_t capacity);
 
     // Decodes whole blocks from bit `startBit` of the `size` bytes at `data`
-    // until the final block ends, the next block would not fit, or a block
-    // ends at or after `stopBit`.
-    MarkedRun Decode(const std::uint8_t *data, std::size_t size, std::uint64_t startBit,
-                     std::uint64_t stopBit = UINT64_MAX);
+    // until the final block ends or the next block would not fit (in the
+    // room, or in the bytes given).
+    MarkedRun Decode(const std::uint8_t *data, std::size_t size, std::uint64_t startBit);
 
     // The last run's symbols.
     const std::uint16_t *Symbols() const noexcept { return buffer_.data() + kHistorySize; }
