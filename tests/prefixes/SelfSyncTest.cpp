@@ -7,10 +7,7 @@
 // import writing nothing) or stops with an error; it never ends wrong while
 // reporting success.
 
-#include "ModelImport.h"
-#include "delivery/ListTag.h"
-#include "delivery/RouteListScript.h"
-#include "delivery/ListTag.h"
+#include "ListStates.h"
 #include "delivery/RouteListScript.h"
 #include "delivery/ScriptKeys.h"
 #include "delivery/ScriptSplit.h"
@@ -32,37 +29,17 @@ using quendrel::routeros_model::RouterAnswers;
 
 namespace {
 
-ScriptTarget WithDefaultTag(ScriptTarget target) {
-    target.tag = DefaultListTag(target);
-    return target;
-}
-
-const ScriptTarget kTargets[] = {
-    WithDefaultTag({ListForm::Route, {true, true}, "pppoe-out1", "", "", ""}),
-    WithDefaultTag({ListForm::Route, {true, false}, "192.0.2.1", "via-ct", "", ""}),
-    WithDefaultTag({ListForm::AddressList, {true, true}, "", "", "cn", ""}),
-};
-
-AddressSet Today() {
-    AddressSet set;
-    set.ipv4 = {{0x01000100, 0x01000100 + 767}, {0x0A000001, 0x0A000001}, {0x0B000000, 0x0B00FFFF}};
-    set.ipv6 = {{Uint128{0x20010250} << 96, (Uint128{0x20010250} << 96) + 0xFFFF},
-                {Uint128{0x20010DB8} << 96 | 1, Uint128{0x20010DB8} << 96 | 1}};
-    return set;
-}
-
-AddressSet Yesterday() {
-    AddressSet set;
-    set.ipv4 = {{0x01000100, 0x01000100 + 255}, {0x0C000000, 0x0C0000FF}};
-    set.ipv6 = {{Uint128{0x20010DB8} << 96, (Uint128{0x20010DB8} << 96) + 0xFF}};
+// Today's set with an IPv6 host too, which a script files under its key
+// without "/128".
+AddressSet TodayWithIpv6Host() {
+    AddressSet set = Today();
+    set.ipv6.push_back({Uint128{0x20010DB8} << 96 | 1, Uint128{0x20010DB8} << 96 | 1});
     return set;
 }
 
 std::string FullScript(const ScriptTarget &target, const AddressSet &set) {
     return Collect([&](const TextSink &sink) { WriteFullScript(target, {"test"}, set, sink); });
 }
-
-bool IsIpv6Menu(const std::string &menu) { return menu.starts_with("ipv6"); }
 
 // Addresses as keys, so that a host compares equal however the router shows it.
 std::map<std::string, std::multiset<std::string>> Keyed(const std::map<std::string, std::multiset<std::string>> &entries) {
@@ -77,20 +54,8 @@ std::map<std::string, std::multiset<std::string>> Keyed(const std::map<std::stri
 // The list's addresses as keys, per menu.
 std::map<std::string, std::multiset<std::string>> Expected(const ScriptTarget &target, const AddressSet &set) {
     std::map<std::string, std::multiset<std::string>> expected;
-    for (const bool ipv6 : {false, true}) {
-        if (!(ipv6 ? target.families.ipv6 : target.families.ipv4)) continue;
-        AddressSet family;
-        if (ipv6) {
-            family.ipv6 = set.ipv6;
-        } else {
-            family.ipv4 = set.ipv4;
-        }
-        const std::string text = Collect([&](const TextSink &sink) { WriteCidrList(family, sink); });
-        for (std::size_t start = 0; start < text.size();) {
-            const auto end = text.find('\n', start);
-            expected[MenuOf(target, ipv6)].insert(ScriptKey(text.substr(start, end - start), ipv6));
-            start = end + 1;
-        }
+    for (const auto &[menu, blocks] : CidrBlocks(target, set)) {
+        for (const auto &block : blocks) expected[menu].insert(ScriptKey(block, IsIpv6Menu(menu)));
     }
     return expected;
 }
@@ -113,145 +78,61 @@ std::size_t LineStartOf(const std::string &script, std::string_view text) {
 constexpr std::string_view kRemovalLine = " do={:foreach k,i in=$m do={:if ([:typeof $i] = \"id\") do={:if ([";
 constexpr std::string_view kStartLine = " [:toarray \"\"]; :global ";
 
-// An entry of the list as an import would add it.
-std::map<std::string, std::string> EntryOf(const ScriptTarget &target, const std::string &address) {
-    if (target.form == ListForm::Route) {
-        return {{"dst-address", address},
-                {"gateway", target.gateway},
-                {"routing-table", target.routingTable.empty() ? "main" : target.routingTable},
-                {"comment", target.tag}};
-    }
-    return {{"list", target.list}, {"address", address}, {"comment", target.tag}};
-}
-
-// Another list a router holds beside this one: another gateway in the same
-// table, or another address list, each with its default tag; and a list in
-// another table under the very same tag.
-std::vector<ScriptTarget> Neighbours(const ScriptTarget &target) {
-    ScriptTarget other = target;
-    ScriptTarget sameTag = target;
-    if (target.form == ListForm::Route) {
-        other.gateway = "192.0.2.99";
-        sameTag.routingTable = "elsewhere";
-    } else {
-        other.list = "cu";
-        sameTag.list = "elsewhere";
-    }
-    return {WithDefaultTag(other), sameTag};
-}
-
-// The routing table an admin made before adding routes to it by hand.
-void EnsureTable(Router &router, const ScriptTarget &target, bool fib = true) {
-    if (target.form != ListForm::Route || target.routingTable.empty()) return;
-    for (const auto &item : router.Items("routing table")) {
-        if (item.Get("name") == target.routingTable) return;
-    }
-    router.Add("routing table", {{"name", target.routingTable}, {"fib", fib ? "true" : "false"}});
-}
-
 void Load(Router &router, const std::string &script) {
     const ImportResult result = router.Import(script);
     ASSERT_TRUE(result.ok) << result.error;
 }
 
-// An entry of the admin's, under a comment of its own, holding `address` in the list's table or list.
-void AddAdminEntry(Router &router, const ScriptTarget &t, const std::string &address, bool disabled) {
-    EnsureTable(router, t);
-    auto entry = EntryOf(t, address);
-    entry["comment"] = "the admin's";
-    if (disabled) entry["disabled"] = "true";
-    router.Add(MenuOf(t, false), entry);
+void LoadFull(Router &router, const ScriptTarget &target, const AddressSet &set) {
+    Load(router, FullScript(target, set));
 }
 
-struct PriorState {
-    const char *what;
-    std::function<void(Router &, const ScriptTarget &)> make;
-    // What the list's own entries lack at the end: an address an enabled
-    // entry of the admin's holds in an address list.
-    bool adminHoldsHost = false;
-    // An address list cannot hold an address it must: the import stops.
-    bool listStops = false;
-};
-
-const PriorState kStates[] = {
-    {"nothing", [](Router &, const ScriptTarget &) {}},
-    {"yesterday's list", [](Router &router, const ScriptTarget &t) { Load(router, FullScript(t, Yesterday())); }},
-    {"today's list already", [](Router &router, const ScriptTarget &t) { Load(router, FullScript(t, Today())); }},
-    {"half of a stopped import on top of yesterday's",
-     [](Router &router, const ScriptTarget &t) {
-         Load(router, FullScript(t, Yesterday()));
-         std::size_t i = 0;
-         for (const auto &[menu, addresses] : Expected(t, Today())) {
-             for (const auto &address : addresses) {
-                 if (i++ % 2 != 0) continue;
-                 bool held = false;
-                 for (const auto &item : router.Items(menu)) held = held || ScriptKey(AddressOf(item), IsIpv6Menu(menu)) == address;
-                 if (!held) router.Add(menu, EntryOf(t, Typed(t, menu, address)));
+std::vector<PriorState> States() {
+    auto states = PriorStates(LoadFull, TodayWithIpv6Host());
+    const std::vector<PriorState> importsOwn = {
+        {"half of a stopped import on top of yesterday's",
+         [](Router &router, const ScriptTarget &t) {
+             LoadFull(router, t, Yesterday());
+             std::size_t i = 0;
+             for (const auto &[menu, addresses] : Expected(t, TodayWithIpv6Host())) {
+                 for (const auto &address : addresses) {
+                     if (i++ % 2 != 0) continue;
+                     bool held = false;
+                     for (const auto &item : router.Items(menu)) held = held || ScriptKey(AddressOf(item), IsIpv6Menu(menu)) == address;
+                     if (!held) router.Add(menu, EntryOf(t, Typed(t, menu, address)));
+                 }
              }
-         }
-     }},
-    {"every route twice, as a delta run twice left them",
-     [](Router &router, const ScriptTarget &t) {
-         if (t.form != ListForm::Route) return; // a list refuses a second entry of an address
-         EnsureTable(router, t);
-         for (int twice = 0; twice < 2; ++twice) {
-             for (const auto &[menu, addresses] : Expected(t, Today())) {
-                 for (const auto &address : addresses) router.Add(menu, EntryOf(t, Typed(t, menu, address)));
+         }},
+        {"every route twice, as a delta run twice left them",
+         [](Router &router, const ScriptTarget &t) {
+             if (t.form != ListForm::Route) return; // a list refuses a second entry of an address
+             EnsureTable(router, t);
+             for (int twice = 0; twice < 2; ++twice) {
+                 for (const auto &[menu, addresses] : Expected(t, TodayWithIpv6Host())) {
+                     for (const auto &address : addresses) router.Add(menu, EntryOf(t, Typed(t, menu, address)));
+                 }
              }
-         }
-     }},
-    {"entries removed, disabled, moved and re-addressed by hand",
-     [](Router &router, const ScriptTarget &t) {
-         Load(router, FullScript(t, Today()));
-         const std::string menu = MenuOf(t, false);
-         const auto items = router.Items(menu);
-         router.Remove(menu, items[0].id);
-         router.Set(menu, items[1].id, "disabled", "yes");
-         if (t.form == ListForm::Route) {
-             router.Set(menu, items[2].id, "gateway", "198.51.100.7");
-             router.Set(menu, items[3].id, "dst-address", "203.0.113.0/24");
-         } else {
-             router.Set(menu, items[2].id, "address", "203.0.113.0/24");
-         }
-     }},
-    {"one of the list's addresses held under the admin's own comment",
-     [](Router &router, const ScriptTarget &t) {
-         AddAdminEntry(router, t, t.form == ListForm::Route ? "10.0.0.1/32" : "10.0.0.1", false);
-     },
-     true},
-    {"one of the list's addresses held by a disabled entry of the admin's",
-     [](Router &router, const ScriptTarget &t) {
-         Load(router, FullScript(t, Yesterday()));
-         AddAdminEntry(router, t, t.form == ListForm::Route ? "10.0.0.1/32" : "10.0.0.1", true);
-     },
-     false, true},
-    {"other lists beside it",
-     [](Router &router, const ScriptTarget &t) {
-         for (const auto &neighbour : Neighbours(t)) Load(router, FullScript(neighbour, Today()));
-         Load(router, FullScript(t, Yesterday()));
-     }},
-    {"its routing table without fib",
-     [](Router &router, const ScriptTarget &t) {
-         EnsureTable(router, t, false);
-         Load(router, FullScript(t, Yesterday()));
-     }},
-    {"an import of today's parts stopped just before its removals",
-     [](Router &router, const ScriptTarget &t) {
-         Load(router, FullScript(t, Yesterday()));
-         const std::string today = FullScript(t, Today());
-         Load(router, today.substr(0, LineStartOf(today, kRemovalLine)));
-     }},
-};
-
-// The addresses that enabled entries of the list's table or address list hold, under any comment, as keys.
-std::set<std::string> HeldInPlace(const Router &router, const ScriptTarget &target) {
-    std::set<std::string> held;
-    for (const bool ipv6 : {false, true}) {
-        for (const auto &item : router.Items(MenuOf(target, ipv6))) {
-            if (OfList(item, target) && item.Get("disabled") != "true") held.insert(ScriptKey(AddressOf(item), ipv6));
-        }
-    }
-    return held;
+         }},
+        {"one of the list's addresses held by a disabled entry of the admin's",
+         [](Router &router, const ScriptTarget &t) {
+             LoadFull(router, t, Yesterday());
+             AddAdminEntry(router, t, t.form == ListForm::Route ? "10.0.0.1/32" : "10.0.0.1", true);
+         },
+         false, true},
+        {"its routing table without fib",
+         [](Router &router, const ScriptTarget &t) {
+             EnsureTable(router, t, false);
+             LoadFull(router, t, Yesterday());
+         }},
+        {"an import of today's parts stopped just before its removals",
+         [](Router &router, const ScriptTarget &t) {
+             LoadFull(router, t, Yesterday());
+             const std::string today = FullScript(t, TodayWithIpv6Host());
+             Load(router, today.substr(0, LineStartOf(today, kRemovalLine)));
+         }},
+    };
+    states.insert(states.end(), importsOwn.begin(), importsOwn.end());
+    return states;
 }
 
 // How a script is imported: whole, or as its parts one after the other.
@@ -278,25 +159,19 @@ TEST(SelfSync, AFullScriptLeavesExactlyTheListWhateverTheRouterHeldUnderEveryAns
     for (const auto &[answersName, answers] : AllRouterAnswers()) {
         for (const Delivery delivery : {Delivery{"one file", 0}, Delivery{"parts of 4 lines", 4}}) {
             for (const auto &target : kTargets) {
-                const auto files = Files(FullScript(target, Today()), delivery.partLines);
-                const auto expected = Expected(target, Today());
-                for (const auto &state : kStates) {
+                const auto files = Files(FullScript(target, TodayWithIpv6Host()), delivery.partLines);
+                const auto expected = Expected(target, TodayWithIpv6Host());
+                for (const auto &state : States()) {
                     SCOPED_TRACE(answersName + ", " + delivery.what + ", " + target.tag + ", " + state.what);
                     Router router(answers);
                     state.make(router, target);
                     if (HasFatalFailure()) return;
                     const auto othersBefore = ItemsNotOf(router, target);
                     // Addresses of the list the router holds now must stay held throughout.
-                    std::set<std::string> kept;
-                    const auto before = HeldInPlace(router, target);
-                    for (const auto &[menu, addresses] : expected) {
-                        for (const auto &address : addresses) {
-                            if (before.contains(address)) kept.insert(address);
-                        }
-                    }
+                    const auto kept = KeptThroughout(expected, HeldInPlace(router, target, ScriptKey));
                     const ImportResult result = ImportAll(router, files, [&](const Router &now) {
                         if (now.LastWrite().kind == quendrel::routeros_model::Write::Kind::Add) return;
-                        const auto held = HeldInPlace(now, target);
+                        const auto held = HeldInPlace(now, target, ScriptKey);
                         for (const auto &address : kept) EXPECT_TRUE(held.contains(address)) << address << " went missing";
                     });
                     auto wanted = expected;
@@ -309,15 +184,7 @@ TEST(SelfSync, AFullScriptLeavesExactlyTheListWhateverTheRouterHeldUnderEveryAns
                     }
                     ASSERT_TRUE(result.ok) << result.error;
                     EXPECT_EQ(Keyed(ListEntries(router, target)), wanted);
-                    for (const bool ipv6 : {false, true}) {
-                        for (const auto &item : router.Items(MenuOf(target, ipv6))) {
-                            if (item.Get("comment") != target.tag || !OfList(item, target)) continue;
-                            EXPECT_EQ(item.Get("disabled"), "false") << AddressOf(item);
-                            if (target.form == ListForm::Route) {
-                                EXPECT_EQ(item.Get("gateway"), target.gateway);
-                            }
-                        }
-                    }
+                    ExpectEntriesInUse(router, target);
                     for (const auto &table : router.Items("routing table")) EXPECT_EQ(table.Get("fib"), "true");
                     EXPECT_EQ(ItemsNotOf(router, target), othersBefore);
                     EXPECT_TRUE(router.GlobalNames().empty());
@@ -337,7 +204,7 @@ TEST(SelfSync, APartImportedOutOfPlaceStopsAndChangesNothing) {
     for (const auto &[answersName, answers] : AllRouterAnswers()) {
         for (const auto &target : kTargets) {
             SCOPED_TRACE(answersName + ", " + target.tag);
-            const auto parts = SplitScriptLines(FullScript(target, Today()), 3);
+            const auto parts = SplitScriptLines(FullScript(target, TodayWithIpv6Host()), 3);
             // The last part: the end of the end check, long after the part's first line.
             const std::string &later = parts.back();
             ASSERT_EQ(later.find(kStartLine), std::string::npos);
@@ -358,8 +225,8 @@ TEST(SelfSync, APartImportedOutOfPlaceStopsAndChangesNothing) {
             EXPECT_FALSE(router.Import(later).ok);
             EXPECT_EQ(router.WorkDone().Writes(), 0u);
             EXPECT_EQ(ListEntries(router, target), held);
-            Load(router, FullScript(target, Today()));
-            EXPECT_EQ(Keyed(ListEntries(router, target)), Expected(target, Today()));
+            Load(router, FullScript(target, TodayWithIpv6Host()));
+            EXPECT_EQ(Keyed(ListEntries(router, target)), Expected(target, TodayWithIpv6Host()));
         }
     }
 }
@@ -383,14 +250,14 @@ TEST(SelfSync, ADeltaChecksWhatTheRouterHolds) {
     for (const auto &[answersName, answers] : AllRouterAnswers()) {
         for (const auto &target : kTargets) {
             SCOPED_TRACE(answersName + ", " + target.tag);
-            const std::string delta = DeltaScript(target, Yesterday(), Today());
+            const std::string delta = DeltaScript(target, Yesterday(), TodayWithIpv6Host());
             for (const Delivery delivery : {Delivery{"one file", 0}, Delivery{"parts of 3 lines", 3}}) {
                 SCOPED_TRACE(delivery.what);
                 Router router(answers);
                 Load(router, FullScript(target, Yesterday()));
                 const ImportResult once = ImportAll(router, Files(delta, delivery.partLines));
                 ASSERT_TRUE(once.ok) << once.error << "\n" << delta;
-                EXPECT_EQ(Keyed(ListEntries(router, target)), Expected(target, Today()));
+                EXPECT_EQ(Keyed(ListEntries(router, target)), Expected(target, TodayWithIpv6Host()));
                 EXPECT_TRUE(router.GlobalNames().empty());
                 // Run twice, as after a cron job that did not know the first went through.
                 router.ResetWork();
@@ -406,7 +273,7 @@ TEST(SelfSync, ADeltaChecksWhatTheRouterHolds) {
                 AddAdminEntry(router, target, "203.0.113.0/24", false);
                 const ImportResult beside = router.Import(delta);
                 ASSERT_TRUE(beside.ok) << beside.error;
-                auto wanted = Expected(target, Today());
+                auto wanted = Expected(target, TodayWithIpv6Host());
                 if (target.form == ListForm::AddressList) wanted[MenuOf(target, false)].erase("10.0.0.1");
                 EXPECT_EQ(Keyed(ListEntries(router, target)), wanted);
             }
@@ -423,15 +290,15 @@ TEST(SelfSync, ADeltaChecksWhatTheRouterHolds) {
                 }
                 const ImportResult stopped = router.Import(delta);
                 EXPECT_FALSE(stopped.ok);
-                const std::size_t blocks = Expected(target, Today())[menu].size();
+                const std::size_t blocks = Expected(target, TodayWithIpv6Host())[menu].size();
                 EXPECT_NE(stopped.error.find(ListDescription(target) + ": " + std::to_string(blocks - 1) + " of " +
                                              std::to_string(blocks) + " blocks held, 0 entries of its tag outside the "
                                              "list; missing: 1.0.1.0/24; outside:"),
                           std::string::npos)
                     << stopped.error;
                 // The full script brings it back.
-                Load(router, FullScript(target, Today()));
-                EXPECT_EQ(Keyed(ListEntries(router, target)), Expected(target, Today()));
+                Load(router, FullScript(target, TodayWithIpv6Host()));
+                EXPECT_EQ(Keyed(ListEntries(router, target)), Expected(target, TodayWithIpv6Host()));
             }
         }
     }
@@ -442,7 +309,7 @@ TEST(SelfSync, ADeltaChecksWhatTheRouterHolds) {
 TEST(SelfSync, AListsFileScriptBringsEachListToItsSet) {
     const ScriptTarget route{ListForm::Route, {true, true}, "192.0.2.1", "via-ct", "", "quendrel:telecom"};
     const ScriptTarget list{ListForm::AddressList, {true, true}, "", "", "cn", "quendrel:rest"};
-    const AddressSet today = Today(), yesterday = Yesterday();
+    const AddressSet today = TodayWithIpv6Host(), yesterday = Yesterday();
     const auto script = [&](const AddressSet &first, const AddressSet &second) {
         return Collect([&](const TextSink &sink) {
             WriteFullScriptOfParts({"lists"}, {{"list \"telecom\"", route, &first}, {"list \"rest\"", list, &second}}, sink);

@@ -5,10 +5,9 @@
 // connection, and refuses a wrong password, an unknown authority, a changed
 // certificate and plain HTTP before any write.
 
+#include "ListStates.h"
 #include "LocalServers.h"
-#include "ModelImport.h"
 #include "RestStandIn.h"
-#include "delivery/ListTag.h"
 #include "push/KnownRouters.h"
 #include "push/RouterPush.h"
 
@@ -32,74 +31,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-ScriptTarget WithDefaultTag(ScriptTarget target) {
-    target.tag = DefaultListTag(target);
-    return target;
-}
-
-const ScriptTarget kTargets[] = {
-    WithDefaultTag({ListForm::Route, {true, true}, "pppoe-out1", "", "", ""}),
-    WithDefaultTag({ListForm::Route, {true, false}, "192.0.2.1", "via-ct", "", ""}),
-    WithDefaultTag({ListForm::AddressList, {true, true}, "", "", "cn", ""}),
-};
-
-AddressSet Today() {
-    AddressSet set;
-    set.ipv4 = {{0x01000100, 0x01000100 + 767}, {0x0A000001, 0x0A000001}, {0x0B000000, 0x0B00FFFF}};
-    set.ipv6 = {{Uint128{0x20010250} << 96, (Uint128{0x20010250} << 96) + 0xFFFF}};
-    return set;
-}
-
-AddressSet Yesterday() {
-    AddressSet set;
-    set.ipv4 = {{0x01000100, 0x01000100 + 255}, {0x0C000000, 0x0C0000FF}};
-    set.ipv6 = {{Uint128{0x20010DB8} << 96, (Uint128{0x20010DB8} << 96) + 0xFF}};
-    return set;
-}
-
-// The list's addresses as the router shows them, per menu, from the script
-// writer's own CIDR list.
+// The list's addresses as the router shows them, per menu: an address
+// list's IPv4 host without its length.
 std::map<std::string, std::multiset<std::string>> Expected(const ScriptTarget &target, const AddressSet &set) {
     std::map<std::string, std::multiset<std::string>> expected;
-    for (const bool ipv6 : {false, true}) {
-        if (!(ipv6 ? target.families.ipv6 : target.families.ipv4)) continue;
-        AddressSet family;
-        if (ipv6) {
-            family.ipv6 = set.ipv6;
-        } else {
-            family.ipv4 = set.ipv4;
-        }
-        const std::string text = Collect([&](const TextSink &sink) { WriteCidrList(family, sink); });
-        for (std::size_t start = 0; start < text.size();) {
-            const auto end = text.find('\n', start);
-            std::string block = text.substr(start, end - start);
-            if (target.form == ListForm::AddressList && !ipv6 && block.ends_with("/32")) block.resize(block.size() - 3);
-            expected[MenuOf(target, ipv6)].insert(block);
-            start = end + 1;
+    for (const auto &[menu, blocks] : CidrBlocks(target, set)) {
+        for (std::string block : blocks) {
+            if (target.form == ListForm::AddressList && !IsIpv6Menu(menu) && block.ends_with("/32")) {
+                block.resize(block.size() - 3);
+            }
+            expected[menu].insert(block);
         }
     }
     return expected;
 }
 
-std::map<std::string, std::string> EntryOf(const ScriptTarget &target, const std::string &address) {
-    if (target.form == ListForm::Route) {
-        return {{"dst-address", address},
-                {"gateway", target.gateway},
-                {"routing-table", target.routingTable.empty() ? "main" : target.routingTable},
-                {"comment", target.tag}};
-    }
-    return {{"list", target.list}, {"address", address}, {"comment", target.tag}};
-}
-
-void EnsureTable(Router &router, const ScriptTarget &target) {
-    if (target.form != ListForm::Route || target.routingTable.empty()) return;
-    for (const auto &item : router.Items("routing table")) {
-        if (item.Get("name") == target.routingTable) return;
-    }
-    router.Add("routing table", {{"name", target.routingTable}, {"fib", "true"}});
-}
-
-// What a script of `set` leaves on a router that held nothing of the list.
+// What a push of `set` leaves on a router that held nothing of the list.
 void Load(Router &router, const ScriptTarget &target, const AddressSet &set) {
     EnsureTable(router, target);
     for (const auto &[menu, addresses] : Expected(target, set)) {
@@ -107,87 +54,26 @@ void Load(Router &router, const ScriptTarget &target, const AddressSet &set) {
     }
 }
 
-std::vector<ScriptTarget> Neighbours(const ScriptTarget &target) {
-    ScriptTarget other = target;
-    ScriptTarget sameTag = target;
-    if (target.form == ListForm::Route) {
-        other.gateway = "192.0.2.99";
-        sameTag.routingTable = "elsewhere";
-    } else {
-        other.list = "cu";
-        sameTag.list = "elsewhere";
-    }
-    return {WithDefaultTag(other), sameTag};
-}
-
-struct PriorState {
-    const char *what;
-    std::function<void(Router &, const ScriptTarget &)> make;
-    bool foreign = false; // an entry of another comment holds a list address
-};
-
-const PriorState kStates[] = {
-    {"nothing", [](Router &, const ScriptTarget &) {}},
-    {"yesterday's list", [](Router &router, const ScriptTarget &t) { Load(router, t, Yesterday()); }},
-    {"today's list already", [](Router &router, const ScriptTarget &t) { Load(router, t, Today()); }},
-    {"half of a stopped push on top of yesterday's",
-     [](Router &router, const ScriptTarget &t) {
-         Load(router, t, Yesterday());
-         std::size_t i = 0;
-         for (const auto &[menu, addresses] : Expected(t, Today())) {
-             for (const auto &address : addresses) {
-                 if (i++ % 2 != 0) continue;
-                 bool held = false;
-                 for (const auto &item : router.Items(menu)) held = held || AddressOf(item) == address;
-                 if (!held) router.Add(menu, EntryOf(t, address));
-             }
-         }
-     }},
-    {"every route twice",
-     [](Router &router, const ScriptTarget &t) {
-         if (t.form != ListForm::Route) return; // a list refuses a second entry of an address
-         Load(router, t, Today());
-         Load(router, t, Today());
-     }},
-    {"entries removed, disabled, moved and re-addressed by hand",
-     [](Router &router, const ScriptTarget &t) {
-         Load(router, t, Today());
-         const std::string menu = MenuOf(t, false);
-         const auto items = router.Items(menu);
-         router.Remove(menu, items[0].id);
-         router.Set(menu, items[1].id, "disabled", "yes");
-         if (t.form == ListForm::Route) {
-             router.Set(menu, items[2].id, "gateway", "198.51.100.7");
-             router.Set(menu, items[3].id, "dst-address", "203.0.113.0/24");
-         } else {
-             router.Set(menu, items[2].id, "address", "203.0.113.0/24");
-         }
-     }},
-    {"one of the list's addresses held under the admin's own comment",
-     [](Router &router, const ScriptTarget &t) {
-         EnsureTable(router, t);
-         auto entry = EntryOf(t, "10.0.0.1" + std::string(t.form == ListForm::Route ? "/32" : ""));
-         entry["comment"] = "the admin's";
-         router.Add(MenuOf(t, false), entry);
-     },
-     true},
-    {"other lists beside it",
-     [](Router &router, const ScriptTarget &t) {
-         for (const auto &neighbour : Neighbours(t)) Load(router, neighbour, Today());
-         Load(router, t, Yesterday());
-     }},
-};
-
-// The addresses the list's table or address list holds in enabled entries,
-// under any comment.
-std::set<std::string> HeldInPlace(const Router &router, const ScriptTarget &target) {
-    std::set<std::string> held;
-    for (const bool ipv6 : {false, true}) {
-        for (const auto &item : router.Items(MenuOf(target, ipv6))) {
-            if (OfList(item, target) && item.Get("disabled") != "true") held.insert(AddressOf(item));
-        }
-    }
-    return held;
+std::vector<PriorState> States() {
+    auto states = PriorStates(Load, Today());
+    states.push_back({"half of a stopped push on top of yesterday's", [](Router &router, const ScriptTarget &t) {
+                          Load(router, t, Yesterday());
+                          std::size_t i = 0;
+                          for (const auto &[menu, addresses] : Expected(t, Today())) {
+                              for (const auto &address : addresses) {
+                                  if (i++ % 2 != 0) continue;
+                                  bool held = false;
+                                  for (const auto &item : router.Items(menu)) held = held || AddressOf(item) == address;
+                                  if (!held) router.Add(menu, EntryOf(t, address));
+                              }
+                          }
+                      }});
+    states.push_back({"every route twice", [](Router &router, const ScriptTarget &t) {
+                          if (t.form != ListForm::Route) return; // a list refuses a second entry of an address
+                          Load(router, t, Today());
+                          Load(router, t, Today());
+                      }});
+    return states;
 }
 
 class Push : public ::testing::Test {
@@ -224,38 +110,24 @@ protected:
 TEST_F(Push, LeavesExactlyTheListWhateverTheRouterHeldAndAgainWritesNothing) {
     const AddressSet today = Today();
     for (const auto &target : kTargets) {
-        for (const auto &state : kStates) {
+        for (const auto &state : States()) {
             SCOPED_TRACE(target.tag + ", " + state.what);
             router_ = Router();
             state.make(router_, target);
             const auto othersBefore = ItemsNotOf(router_, target);
             const auto expected = Expected(target, today);
-            std::set<std::string> kept;
-            const auto before = HeldInPlace(router_, target);
-            for (const auto &[menu, addresses] : expected) {
-                for (const auto &address : addresses) {
-                    if (before.contains(address)) kept.insert(address);
-                }
-            }
+            const auto kept = KeptThroughout(expected, HeldInPlace(router_, target, AsShown));
             standIn_->ObserveWrites([&](const Router &now) {
-                const auto held = HeldInPlace(now, target);
+                const auto held = HeldInPlace(now, target, AsShown);
                 for (const auto &address : kept) EXPECT_TRUE(held.contains(address)) << address << " went missing";
             });
             const PushResult result = quendrel::push::Push(Request(target, today));
             standIn_->ObserveWrites({});
             ASSERT_TRUE(result.Ok()) << result.message;
             auto wanted = expected;
-            if (state.foreign && target.form == ListForm::AddressList) wanted[MenuOf(target, false)].erase("10.0.0.1");
+            if (state.adminHoldsHost && target.form == ListForm::AddressList) wanted[MenuOf(target, false)].erase("10.0.0.1");
             EXPECT_EQ(ListEntries(router_, target), wanted);
-            for (const bool ipv6 : {false, true}) {
-                for (const auto &item : router_.Items(MenuOf(target, ipv6))) {
-                    if (item.Get("comment") != target.tag || !OfList(item, target)) continue;
-                    EXPECT_EQ(item.Get("disabled"), "false") << AddressOf(item);
-                    if (target.form == ListForm::Route) {
-                        EXPECT_EQ(item.Get("gateway"), target.gateway);
-                    }
-                }
-            }
+            ExpectEntriesInUse(router_, target);
             EXPECT_EQ(ItemsNotOf(router_, target), othersBefore);
 
             standIn_->ResetCounts();
@@ -324,7 +196,7 @@ TEST_F(Push, ACutConnectionStopsWithWhatIsDoneAndTheNextPushConverges) {
             SCOPED_TRACE(target.tag + ", cut after " + std::to_string(cut) + " writes");
             router_ = Router();
             Load(router_, target, Yesterday());
-            const auto yesterday = HeldInPlace(router_, target);
+            const auto yesterday = HeldInPlace(router_, target, AsShown);
             standIn_->CutAfterWrites(cut);
             const PushResult cutShort = quendrel::push::Push(Request(target, today));
             EXPECT_EQ(cutShort.fault, Fault::ConnectionLost) << cutShort.message;
@@ -332,7 +204,7 @@ TEST_F(Push, ACutConnectionStopsWithWhatIsDoneAndTheNextPushConverges) {
                                             std::to_string(plan.planned.size()) + " writes"),
                       std::string::npos)
                 << cutShort.message;
-            const auto held = HeldInPlace(router_, target);
+            const auto held = HeldInPlace(router_, target, AsShown);
             for (const auto &[menu, addresses] : Expected(target, today)) {
                 for (const auto &address : addresses) {
                     if (yesterday.contains(address)) {
