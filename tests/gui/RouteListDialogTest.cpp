@@ -7,7 +7,9 @@
 #include "FetchFixtures.h"
 #include "FormFixture.h"
 #include "LocalServers.h"
+#include "MessageBoxAnswers.h"
 #include "MessageBoxProbe.h"
+#include "RouteListDialogDriver.h"
 #include "RouteListsTable.h"
 #include "prefixes/ListFile.h"
 #include "choice/OperatorPresets.h"
@@ -48,7 +50,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QAbstractButton>
 
 #include <atomic>
 #include <chrono>
@@ -218,36 +219,6 @@ private:
     QTimer timer_;
 };
 
-// Answers every message box while it lives: presses the button named
-// `buttonName` where the box has one, else OK, and notes each box's text.
-class MessageBoxAnswers {
-public:
-    explicit MessageBoxAnswers(QString buttonName) : buttonName_(std::move(buttonName)) {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || box == answered_) return;
-            answered_ = box;
-            texts_ << box->text();
-            if (auto *button = box->findChild<QAbstractButton *>(buttonName_)) {
-                button->click();
-            } else if (box->button(QMessageBox::Ok) != nullptr) {
-                box->button(QMessageBox::Ok)->click();
-            } else {
-                box->done(0);
-            }
-        });
-        timer_.start();
-    }
-    const QStringList &Texts() const { return texts_; }
-
-private:
-    QString buttonName_;
-    QPointer<QMessageBox> answered_;
-    QStringList texts_;
-    QTimer timer_;
-};
-
 } // namespace
 
 Q_DECLARE_METATYPE(RouteListChoices)
@@ -299,17 +270,7 @@ private:
         WriteAll(File(name), bytes);
         return File(name);
     }
-    QDialog *OpenDialog() {
-        window_.Find<QAction>("N5")->trigger();
-        auto *dialog = window_.Find<QDialog>("RouteListDialog");
-        if (dialog && !QTest::qWaitForWindowExposed(dialog)) return nullptr;
-        return dialog;
-    }
-    template <typename Control> Control *In(QDialog *dialog, const char *name) {
-        auto *control = dialog->findChild<Control *>(QString::fromLatin1(name));
-        if (!control) qFatal("no %s in the dialog", name);
-        return control;
-    }
+    QDialog *OpenDialog() { return OpenRouteListDialog(window_); }
     // Presses 生成 and waits until the build has ended, the box it shows
     // (if any) seen and closed.
     SeenMessageBox BuildAndWait(QDialog *dialog) {

@@ -5,7 +5,9 @@
 // and 取消 between requests.
 
 #include "FormFixture.h"
+#include "MessageBoxAnswers.h"
 #include "RestStandIn.h"
+#include "RouteListDialogDriver.h"
 #include "RouterModel.h"
 
 #include "platform/ApplicationSetup.h"
@@ -13,19 +15,14 @@
 #include "platform/UserSettings.h"
 #include "push/KnownRouters.h"
 
-#include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -42,35 +39,6 @@ const QString kUser = QStringLiteral("quendrel");
 const QString kPassword = QStringLiteral("s3cret-密码");
 const std::string kTag = "quendrel:main:203.0.113.1";
 
-// Answers every message box while it lives: presses the button named
-// `buttonName` where the box has one, else OK, and notes each box's text.
-class MessageBoxAnswers {
-public:
-    explicit MessageBoxAnswers(QString buttonName) : buttonName_(std::move(buttonName)) {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || box == answered_) return;
-            answered_ = box;
-            texts_ << box->text();
-            if (auto *button = box->findChild<QAbstractButton *>(buttonName_)) {
-                button->click();
-            } else if (box->button(QMessageBox::Ok) != nullptr) {
-                box->button(QMessageBox::Ok)->click();
-            } else {
-                box->done(0);
-            }
-        });
-        timer_.start();
-    }
-    const QStringList &Texts() const { return texts_; }
-
-private:
-    QString buttonName_;
-    QPointer<QMessageBox> answered_;
-    QStringList texts_;
-    QTimer timer_;
-};
 
 // The blocks of the list's routes on the router, and every other route.
 std::multiset<std::string> Tagged(const Router &router) {
@@ -155,15 +123,7 @@ private:
         choices.router = RouterField();
         choices.routerUser = kUser;
         if (!quendrel::platform::WriteRouteListChoices(choices)) qFatal("the choices could not be saved");
-        window_.Find<QAction>("N5")->trigger();
-        auto *dialog = window_.Find<QDialog>("RouteListDialog");
-        if (dialog && !QTest::qWaitForWindowExposed(dialog)) return nullptr;
-        return dialog;
-    }
-    template <typename Control> Control *In(QDialog *dialog, const char *name) {
-        auto *control = dialog->findChild<Control *>(QString::fromLatin1(name));
-        if (!control) qFatal("no %s in the dialog", name);
-        return control;
+        return OpenRouteListDialog(window_);
     }
     // Presses 发送到路由器 and waits for the push to end. Its result box
     // comes with the button enabled again, so it is the last one seen.
