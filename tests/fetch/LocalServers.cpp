@@ -7,7 +7,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
-#include <tuple>
 #include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
@@ -84,22 +83,29 @@ void RunOrThrow(const std::string &program, const std::vector<std::string> &argu
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(program + " failed: " + said);
 }
 
+void MakeAuthority(const fs::path &work, const std::string &name, const std::string &subject) {
+    const std::string stem = (work / name).string();
+    RunOrThrow("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", stem + ".key", "-out",
+                           stem + ".pem", "-days", "2", "-subj", subject});
+}
+
+void MakeCertificate(const fs::path &work, const std::string &name, const std::string &subject,
+                     const std::string &altNames, const std::string &authority) {
+    const std::string stem = (work / name).string(), signer = (work / authority).string();
+    RunOrThrow("openssl",
+               {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", stem + ".key", "-out", stem + ".csr", "-subj", subject});
+    std::ofstream(stem + ".ext") << altNames << "\n";
+    RunOrThrow("openssl", {"x509", "-req", "-in", stem + ".csr", "-CA", signer + ".pem", "-CAkey", signer + ".key",
+                           "-CAcreateserial", "-out", stem + ".pem", "-days", "2", "-extfile", stem + ".ext"});
+}
+
 Nginx::Nginx(const fs::path &work, const fs::path &root) : work_(work) {
     const auto at = [&](const char *name) { return (work_ / name).string(); };
     // An authority, and two server certificates it signs: one for this
     // host, one for a name the client never asked for.
-    RunOrThrow("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", at("ca.key"), "-out",
-                           at("ca.pem"), "-days", "2", "-subj", "/CN=Quendrel test authority"});
-    for (const auto &[name, subject, altNames] :
-         {std::tuple{"server", "/CN=127.0.0.1", "subjectAltName=IP:127.0.0.1,DNS:localhost"},
-          std::tuple{"other", "/CN=other.example", "subjectAltName=DNS:other.example"}}) {
-        const std::string stem = at(name);
-        RunOrThrow("openssl", {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", stem + ".key", "-out",
-                               stem + ".csr", "-subj", subject});
-        std::ofstream(stem + ".ext") << altNames << "\n";
-        RunOrThrow("openssl", {"x509", "-req", "-in", stem + ".csr", "-CA", at("ca.pem"), "-CAkey", at("ca.key"),
-                               "-CAcreateserial", "-out", stem + ".pem", "-days", "2", "-extfile", stem + ".ext"});
-    }
+    MakeAuthority(work_, "ca", "/CN=Quendrel test authority");
+    MakeCertificate(work_, "server", "/CN=127.0.0.1", "subjectAltName=IP:127.0.0.1,DNS:localhost", "ca");
+    MakeCertificate(work_, "other", "/CN=other.example", "subjectAltName=DNS:other.example", "ca");
     port_ = FreePort();
     wrongNamePort_ = FreePort();
     std::ofstream conf(at("nginx.conf"));
@@ -143,45 +149,19 @@ std::vector<std::string> Nginx::LogLines() const {
     return lines;
 }
 
-FaultServer::FaultServer(std::map<std::string, Handler> handlers) : handlers_(std::move(handlers)) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = Loopback(0);
-    socklen_t size = sizeof address;
-    if (::bind(listener_, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 16) != 0) {
-        throw std::runtime_error(std::string("fault server: ") + std::strerror(errno));
-    }
-    ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &size);
-    port_ = ntohs(address.sin_port);
-    acceptor_ = std::thread([this] { Serve(); });
-}
+FaultServer::FaultServer(std::map<std::string, Handler> handlers)
+    : handlers_(std::move(handlers)), listener_([this](int socket, const std::atomic<bool> &stopping) {
+          Handle(socket, stopping);
+      }) {}
 
-FaultServer::~FaultServer() {
-    stopping_ = true;
-    acceptor_.join();
-    for (auto &connection : connections_) connection.join();
-    ::close(listener_);
-}
+FaultServer::~FaultServer() = default;
 
-void FaultServer::Serve() {
-    while (!stopping_) {
-        pollfd waiting{listener_, POLLIN, 0};
-        if (::poll(&waiting, 1, 50) <= 0) continue;
-        const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (socket < 0) continue;
-        connections_.emplace_back([this, socket] {
-            Handle(socket);
-            ::close(socket);
-        });
-    }
-}
-
-void FaultServer::Handle(int socket) {
+void FaultServer::Handle(int socket, const std::atomic<bool> &stopping) {
     std::string request;
     char buffer[4096];
     while (request.find("\r\n\r\n") == std::string::npos) {
         pollfd waiting{socket, POLLIN, 0};
-        if (stopping_ || ::poll(&waiting, 1, 5000) <= 0) return;
+        if (stopping || ::poll(&waiting, 1, 5000) <= 0) return;
         const ssize_t got = ::recv(socket, buffer, sizeof buffer, 0);
         if (got <= 0) return;
         request.append(buffer, static_cast<std::size_t>(got));
@@ -193,7 +173,7 @@ void FaultServer::Handle(int socket) {
         Send(socket, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         return;
     }
-    handler->second(socket, stopping_);
+    handler->second(socket, stopping);
 }
 
 bool FaultServer::Send(int socket, std::string_view bytes) {

@@ -4,13 +4,14 @@
 // a certificate authority made on the spot by openssl, and a small HTTP
 // server of faults. Nothing here reaches the internet.
 
+#include "LoopbackListener.h"
+
 #include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <sys/types.h>
-#include <thread>
 #include <vector>
 
 namespace quendrel::fetch_test {
@@ -20,6 +21,14 @@ int FreePort();
 
 // Runs `program` with `arguments`; throws with its output when it fails.
 void RunOrThrow(const std::string &program, const std::vector<std::string> &arguments);
+
+// With openssl: an authority of its own at WORK/NAME.pem (its key at
+// NAME.key) named `subject`, and a certificate at WORK/NAME.pem for
+// `subject` with `altNames` ("subjectAltName=..."), signed by the
+// authority at WORK/AUTHORITY.pem.
+void MakeAuthority(const std::filesystem::path &work, const std::string &name, const std::string &subject);
+void MakeCertificate(const std::filesystem::path &work, const std::string &name, const std::string &subject,
+                     const std::string &altNames, const std::string &authority);
 
 // nginx serving `root` over HTTPS on 127.0.0.1, with a certificate for
 // 127.0.0.1 and localhost signed by an authority of its own (CaFile()), and
@@ -57,7 +66,7 @@ public:
     FaultServer(const FaultServer &) = delete;
     FaultServer &operator=(const FaultServer &) = delete;
 
-    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(listener_.Port()); }
 
     // Helpers for handlers.
     // False once the client has gone.
@@ -65,15 +74,11 @@ public:
     static std::string Answer(std::string_view body, std::string_view extraHeaders = {});
 
 private:
-    void Serve();
-    void Handle(int socket);
+    void Handle(int socket, const std::atomic<bool> &stopping);
 
     std::map<std::string, Handler> handlers_;
-    int listener_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stopping_{false};
-    std::thread acceptor_;
-    std::vector<std::thread> connections_;
+    // Last, so that its connections end before the handlers go.
+    LoopbackListener listener_;
 };
 
 } // namespace quendrel::fetch_test

@@ -9,18 +9,13 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-#include <arpa/inet.h>
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <netinet/in.h>
 #include <optional>
 #include <poll.h>
 #include <set>
 #include <stdexcept>
-#include <sys/socket.h>
-#include <tuple>
-#include <unistd.h>
 
 namespace quendrel::push_test {
 
@@ -174,17 +169,9 @@ RestStandIn::RestStandIn(const fs::path &work, routeros_model::Router &router, s
                          std::string password)
     : work_(work), router_(router), user_(std::move(user)), password_(std::move(password)) {
     const auto at = [&](const char *name) { return (work_ / name).string(); };
-    using fetch_test::RunOrThrow;
-    for (const char *authority : {"ca", "other-ca"}) {
-        RunOrThrow("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
-                               at(authority) + std::string(".key"), "-out", at(authority) + std::string(".pem"),
-                               "-days", "2", "-subj", std::string("/CN=Quendrel test ") + authority});
-    }
-    RunOrThrow("openssl", {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", at("router.key"), "-out",
-                           at("router.csr"), "-subj", "/CN=127.0.0.1"});
-    std::ofstream(at("router.ext")) << "subjectAltName=IP:127.0.0.1,DNS:localhost\n";
-    RunOrThrow("openssl", {"x509", "-req", "-in", at("router.csr"), "-CA", at("ca.pem"), "-CAkey", at("ca.key"),
-                           "-CAcreateserial", "-out", at("router.pem"), "-days", "2", "-extfile", at("router.ext")});
+    fetch_test::MakeAuthority(work_, "ca", "/CN=Quendrel test ca");
+    fetch_test::MakeAuthority(work_, "other-ca", "/CN=Quendrel test other-ca");
+    fetch_test::MakeCertificate(work_, "router", "/CN=127.0.0.1", "subjectAltName=IP:127.0.0.1,DNS:localhost", "ca");
     fingerprint_ = Sha256Of(at("router.pem"));
 
     SSL_CTX *context = SSL_CTX_new(TLS_server_method());
@@ -195,31 +182,17 @@ RestStandIn::RestStandIn(const fs::path &work, routeros_model::Router &router, s
     }
     context_ = context;
 
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int one = 1;
-    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (::bind(listener_, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 16) != 0) {
-        throw std::runtime_error("the stand-in cannot listen");
-    }
-    socklen_t size = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &size);
-    port_ = ntohs(address.sin_port);
-    acceptor_ = std::thread([this] { Serve(); });
+    listener_ = std::make_unique<fetch_test::LoopbackListener>(
+        [this](int socket, const std::atomic<bool> &stopping) { Handle(socket, stopping); });
 }
 
 RestStandIn::~RestStandIn() {
-    stopping_ = true;
-    acceptor_.join();
-    for (auto &connection : connections_) connection.join();
-    ::close(listener_);
+    // Every connection ends before the context its TLS sessions use.
+    listener_.reset();
     SSL_CTX_free(static_cast<SSL_CTX *>(context_));
 }
 
-std::string RestStandIn::Url() const { return "https://" + user_ + "@127.0.0.1:" + std::to_string(port_); }
+std::string RestStandIn::Url() const { return "https://" + user_ + "@127.0.0.1:" + std::to_string(listener_->Port()); }
 std::string RestStandIn::CaFile() const { return (work_ / "ca.pem").string(); }
 std::string RestStandIn::OtherCaFile() const { return (work_ / "other-ca.pem").string(); }
 std::string RestStandIn::Fingerprint() const { return fingerprint_; }
@@ -251,20 +224,7 @@ void RestStandIn::WithoutRest(bool without) {
     withoutRest_ = without;
 }
 
-void RestStandIn::Serve() {
-    while (!stopping_) {
-        pollfd waiting{listener_, POLLIN, 0};
-        if (::poll(&waiting, 1, 50) <= 0) continue;
-        const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (socket < 0) continue;
-        connections_.emplace_back([this, socket] {
-            Handle(socket);
-            ::close(socket);
-        });
-    }
-}
-
-void RestStandIn::Handle(int socket) {
+void RestStandIn::Handle(int socket, const std::atomic<bool> &stopping) {
     {
         std::lock_guard lock(mutex_);
         if (cut_) return;
@@ -279,7 +239,7 @@ void RestStandIn::Handle(int socket) {
     std::string buffer;
     char chunk[16384];
     const auto readMore = [&]() -> bool {
-        while (!stopping_) {
+        while (!stopping) {
             pollfd waiting{socket, POLLIN, 0};
             if (SSL_pending(ssl) == 0 && ::poll(&waiting, 1, 50) <= 0) continue;
             const int got = SSL_read(ssl, chunk, sizeof chunk);

@@ -15,6 +15,7 @@
 // missing property compares it as "". The items and their checks are the
 // model's (docs/routeros-import-model.md).
 
+#include "LoopbackListener.h"
 #include "RouterModel.h"
 
 #include <atomic>
@@ -22,10 +23,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace quendrel::push_test {
 
@@ -70,8 +70,7 @@ private:
         std::string body;
         bool cut = false;
     };
-    void Serve();
-    void Handle(int socket);
+    void Handle(int socket, const std::atomic<bool> &stopping);
     Answer Respond(const std::string &method, const std::string &target, const std::string &authorization,
                    const std::string &body);
 
@@ -81,8 +80,6 @@ private:
     std::string password_;
     std::string fingerprint_;
     void *context_ = nullptr; // SSL_CTX
-    int listener_ = -1;
-    int port_ = 0;
     std::mutex mutex_;
     std::string version_ = "7.24 (stable)";
     bool withoutRest_ = false;
@@ -92,9 +89,7 @@ private:
     bool cut_ = false;
     std::atomic<std::size_t> writes_{0};
     std::atomic<std::size_t> requests_{0};
-    std::atomic<bool> stopping_{false};
-    std::thread acceptor_;
-    std::vector<std::thread> connections_;
+    std::unique_ptr<fetch_test::LoopbackListener> listener_;
 };
 
 } // namespace quendrel::push_test
