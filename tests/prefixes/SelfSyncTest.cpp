@@ -93,15 +93,7 @@ std::vector<PriorState> States() {
         {"half of a stopped import on top of yesterday's",
          [](Router &router, const ScriptTarget &t) {
              LoadFull(router, t, Yesterday());
-             std::size_t i = 0;
-             for (const auto &[menu, addresses] : Expected(t, TodayWithIpv6Host())) {
-                 for (const auto &address : addresses) {
-                     if (i++ % 2 != 0) continue;
-                     bool held = false;
-                     for (const auto &item : router.Items(menu)) held = held || ScriptKey(AddressOf(item), IsIpv6Menu(menu)) == address;
-                     if (!held) router.Add(menu, EntryOf(t, Typed(t, menu, address)));
-                 }
-             }
+             AddEveryOtherMissing(router, t, Expected(t, TodayWithIpv6Host()), ScriptKey, Typed);
          }},
         {"every route twice, as a delta run twice left them",
          [](Router &router, const ScriptTarget &t) {

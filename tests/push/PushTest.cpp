@@ -46,6 +46,8 @@ std::map<std::string, std::multiset<std::string>> Expected(const ScriptTarget &t
     return expected;
 }
 
+std::string AsExpected(const ScriptTarget &, const std::string &, const std::string &address) { return address; }
+
 // What a push of `set` leaves on a router that held nothing of the list.
 void Load(Router &router, const ScriptTarget &target, const AddressSet &set) {
     EnsureTable(router, target);
@@ -58,15 +60,7 @@ std::vector<PriorState> States() {
     auto states = PriorStates(Load, Today());
     states.push_back({"half of a stopped push on top of yesterday's", [](Router &router, const ScriptTarget &t) {
                           Load(router, t, Yesterday());
-                          std::size_t i = 0;
-                          for (const auto &[menu, addresses] : Expected(t, Today())) {
-                              for (const auto &address : addresses) {
-                                  if (i++ % 2 != 0) continue;
-                                  bool held = false;
-                                  for (const auto &item : router.Items(menu)) held = held || AddressOf(item) == address;
-                                  if (!held) router.Add(menu, EntryOf(t, address));
-                              }
-                          }
+                          AddEveryOtherMissing(router, t, Expected(t, Today()), AsShown, AsExpected);
                       }});
     states.push_back({"every route twice", [](Router &router, const ScriptTarget &t) {
                           if (t.form != ListForm::Route) return; // a list refuses a second entry of an address

@@ -143,6 +143,27 @@ inline std::set<std::string> HeldInPlace(const routeros_model::Router &router, c
     return held;
 }
 
+// The text an entry is added with for an address of a test's expected map.
+using EntryAddress = std::string (*)(const prefixes::ScriptTarget &target, const std::string &menu,
+                                     const std::string &address);
+
+// What a run stopped halfway through its adds leaves: every other address of
+// `expected` added where the router does not hold it yet, `name` naming a
+// held address as `expected` does.
+inline void AddEveryOtherMissing(routeros_model::Router &router, const prefixes::ScriptTarget &target,
+                                 const std::map<std::string, std::multiset<std::string>> &expected, AddressName name,
+                                 EntryAddress written) {
+    std::size_t i = 0;
+    for (const auto &[menu, addresses] : expected) {
+        for (const auto &address : addresses) {
+            if (i++ % 2 != 0) continue;
+            bool held = false;
+            for (const auto &item : router.Items(menu)) held = held || name(AddressOf(item), IsIpv6Menu(menu)) == address;
+            if (!held) router.Add(menu, EntryOf(target, written(target, menu, address)));
+        }
+    }
+}
+
 // The addresses of `expected` that `before` holds already: a run must never
 // leave one of them without its entry, not even between two writes.
 inline std::set<std::string> KeptThroughout(const std::map<std::string, std::multiset<std::string>> &expected,
