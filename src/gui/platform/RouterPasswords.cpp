@@ -2,7 +2,10 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QEventLoop>
+#include <QStringList>
 
 namespace quendrel::platform {
 
@@ -23,15 +26,36 @@ void Finish(QKeychain::Job &job) {
     loop.exec();
 }
 
+const QString kNoKeyring = QStringLiteral("桌面上没有可用的密钥环 (如 GNOME 密钥环或 KWallet)");
+
+// Whether the session bus has a keyring on it, running or started on
+// demand: the Secret Service, or KWallet. Asked once a job has failed:
+// through libsecret a desktop without a keyring fails as any D-Bus error
+// does, in English ("The name org.freedesktop.secrets was not provided by
+// any .service files", "Cannot autolaunch D-Bus without X11 $DISPLAY").
+bool KeyringOnTheBus() {
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return false;
+    const QDBusConnectionInterface *daemon = bus.interface();
+    if (daemon == nullptr) return false;
+    const QStringList startable = daemon->activatableServiceNames().value();
+    for (const char *name : {"org.freedesktop.secrets", "org.kde.kwalletd6", "org.kde.kwalletd5", "org.kde.kwalletd"}) {
+        const QString service = QString::fromLatin1(name);
+        if (daemon->isServiceRegistered(service).value() || startable.contains(service)) return true;
+    }
+    return false;
+}
+
 QString Problem(const QKeychain::Job &job) {
     switch (job.error()) {
     case QKeychain::NoBackendAvailable:
     case QKeychain::NotImplemented:
-        return QStringLiteral("桌面上没有可用的密钥环 (如 GNOME 密钥环或 KWallet)");
+        return kNoKeyring;
     case QKeychain::AccessDeniedByUser:
     case QKeychain::AccessDenied:
         return QStringLiteral("密钥环拒绝了访问 (可能没有解锁)");
     default:
+        if (!KeyringOnTheBus()) return kNoKeyring;
         return QStringLiteral("密钥环出错: ") + job.errorString();
     }
 }
