@@ -98,6 +98,7 @@ private slots:
     void refusalIsWordedAndKeepsNothing();
     void cancelStopsBetweenRequestsWithEveryAddressKept();
     void severalListsArePushedInOne();
+    void withoutAKeyringThePushGoesOutAndSaysThePasswordWasNotKept();
 
 private:
     void WriteList() {
@@ -280,6 +281,47 @@ void RouterPushDialogTest::severalListsArePushedInOne() {
     standIn_->ResetCounts();
     QVERIFY(PushAndWait(dialog, answers));
     QVERIFY2(answers.Texts().last().contains(QStringLiteral("没有任何改动")), qPrintable(answers.Texts().last()));
+    QCOMPARE(standIn_->Writes(), std::size_t{0});
+}
+
+// A desktop without a keyring, as run-with-keyring.sh --no-keyring and
+// --no-session-bus make it: the push still goes out with the typed
+// password, which the notice says was not kept and which stays in its field
+// rather than being lost; with the field empty, the refusal says too why no
+// kept password was taken.
+void RouterPushDialogTest::withoutAKeyringThePushGoesOutAndSaysThePasswordWasNotKept() {
+    if (!qEnvironmentVariableIsSet("QUENDREL_TEST_NO_KEYRING")) {
+        QSKIP("needs a desktop without a keyring: gui.test_router_push.no_keyring and .no_session_bus run it");
+    }
+    // Said in the window's words, not as the D-Bus error underneath.
+    const QString noKeyring = QStringLiteral("桌面上没有可用的密钥环 (如 GNOME 密钥环或 KWallet)");
+    QCOMPARE(quendrel::platform::ReadRouterPassword(Account()).problem, noKeyring);
+    QDialog *dialog = OpenDialog();
+    QVERIFY(dialog);
+    In<QLineEdit>(dialog, "routerPassword")->setText(kPassword);
+    {
+        MessageBoxAnswers answers(QStringLiteral("trustRouter"));
+        QVERIFY(PushAndWait(dialog, answers));
+        QCOMPARE(answers.Texts().size(), 2);
+        const QString &result = answers.Texts()[1];
+        QVERIFY2(result.contains(QStringLiteral("读回核对无误: 增加 2 条, 修改 0 条, 删除 1 条")), qPrintable(result));
+        QVERIFY2(result.contains(QStringLiteral("\n密码没有保存到密钥环: ") + noKeyring), qPrintable(result));
+    }
+    QCOMPARE(Tagged(*router_), (std::multiset<std::string>{"192.0.2.0/24", "198.51.100.0/24"}));
+    QCOMPARE(Others(*router_), (std::multiset<std::string>{"10.0.0.0/8 by hand"}));
+    QCOMPARE(In<QLineEdit>(dialog, "routerPassword")->text(), kPassword);
+    QVERIFY(!SettingsText().contains(QStringLiteral("s3cret")));
+
+    In<QLineEdit>(dialog, "routerPassword")->clear();
+    standIn_->ResetCounts();
+    {
+        MessageBoxAnswers answers(QStringLiteral("distrustRouter"));
+        QVERIFY(PushAndWait(dialog, answers));
+        QCOMPARE(answers.Texts().size(), 1);
+        const QString &result = answers.Texts()[0];
+        QVERIFY2(result.contains(QStringLiteral("用户 “quendrel” 的密码: 请在“密码”一栏输入")), qPrintable(result));
+        QVERIFY2(result.contains(QStringLiteral("\n无法读取密钥环中保存的密码: ") + noKeyring), qPrintable(result));
+    }
     QCOMPARE(standIn_->Writes(), std::size_t{0});
 }
 
