@@ -296,33 +296,38 @@ void RouterPushDialogTest::withoutAKeyringThePushGoesOutAndSaysThePasswordWasNot
     // Said in the window's words, not as the D-Bus error underneath.
     const QString noKeyring = QStringLiteral("桌面上没有可用的密钥环 (如 GNOME 密钥环或 KWallet)");
     QCOMPARE(quendrel::platform::ReadRouterPassword(Account()).problem, noKeyring);
+    struct Push {
+        const char *what;
+        QString typed;
+        QString answer; // to the fingerprint question, asked on the first contact only
+        qsizetype boxes;
+        std::size_t writes;
+        QStringList said; // in the last box
+    };
+    const Push pushes[] = {
+        {"the password typed", kPassword, QStringLiteral("trustRouter"), 2, 3,
+         {QStringLiteral("读回核对无误: 增加 2 条, 修改 0 条, 删除 1 条"), QStringLiteral("\n密码没有保存到密钥环: ") + noKeyring}},
+        {"the field left empty", QString(), QStringLiteral("distrustRouter"), 1, 0,
+         {QStringLiteral("用户 “quendrel” 的密码: 请在“密码”一栏输入"),
+          QStringLiteral("\n无法读取密钥环中保存的密码: ") + noKeyring}},
+    };
     QDialog *dialog = OpenDialog();
     QVERIFY(dialog);
-    In<QLineEdit>(dialog, "routerPassword")->setText(kPassword);
-    {
-        MessageBoxAnswers answers(QStringLiteral("trustRouter"));
-        QVERIFY(PushAndWait(dialog, answers));
-        QCOMPARE(answers.Texts().size(), 2);
-        const QString &result = answers.Texts()[1];
-        QVERIFY2(result.contains(QStringLiteral("读回核对无误: 增加 2 条, 修改 0 条, 删除 1 条")), qPrintable(result));
-        QVERIFY2(result.contains(QStringLiteral("\n密码没有保存到密钥环: ") + noKeyring), qPrintable(result));
+    for (const Push &push : pushes) {
+        In<QLineEdit>(dialog, "routerPassword")->setText(push.typed);
+        standIn_->ResetCounts();
+        MessageBoxAnswers answers(push.answer);
+        QVERIFY2(PushAndWait(dialog, answers), push.what);
+        QCOMPARE(answers.Texts().size(), push.boxes);
+        const QString &result = answers.Texts().last();
+        for (const QString &words : push.said) QVERIFY2(result.contains(words), qPrintable(result));
+        QCOMPARE(standIn_->Writes(), push.writes);
+        // Not kept, and not lost either: what was typed stays for the next push.
+        QCOMPARE(In<QLineEdit>(dialog, "routerPassword")->text(), push.typed);
+        QVERIFY(!SettingsText().contains(QStringLiteral("s3cret")));
     }
     QCOMPARE(Tagged(*router_), (std::multiset<std::string>{"192.0.2.0/24", "198.51.100.0/24"}));
     QCOMPARE(Others(*router_), (std::multiset<std::string>{"10.0.0.0/8 by hand"}));
-    QCOMPARE(In<QLineEdit>(dialog, "routerPassword")->text(), kPassword);
-    QVERIFY(!SettingsText().contains(QStringLiteral("s3cret")));
-
-    In<QLineEdit>(dialog, "routerPassword")->clear();
-    standIn_->ResetCounts();
-    {
-        MessageBoxAnswers answers(QStringLiteral("distrustRouter"));
-        QVERIFY(PushAndWait(dialog, answers));
-        QCOMPARE(answers.Texts().size(), 1);
-        const QString &result = answers.Texts()[0];
-        QVERIFY2(result.contains(QStringLiteral("用户 “quendrel” 的密码: 请在“密码”一栏输入")), qPrintable(result));
-        QVERIFY2(result.contains(QStringLiteral("\n无法读取密钥环中保存的密码: ") + noKeyring), qPrintable(result));
-    }
-    QCOMPARE(standIn_->Writes(), std::size_t{0});
 }
 
 QTEST_MAIN(RouterPushDialogTest)
