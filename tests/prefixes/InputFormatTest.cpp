@@ -63,6 +63,7 @@ TEST(InputFormat, TellsBinaryFirstAndTextByTheShapeOfItsFirstDataLine) {
     // looked at is not guessed.
     EXPECT_EQ(RecogniseFormat("", false), InputFormat::Unrecognised);
     EXPECT_EQ(RecogniseFormat("# comment\n10.0.0.", false), InputFormat::Unrecognised);
+    EXPECT_EQ(RecogniseFormat("# comment\n", false), InputFormat::Unrecognised);
 }
 
 // A download is checked whole as a source is read, whatever it holds.
