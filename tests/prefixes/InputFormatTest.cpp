@@ -5,7 +5,8 @@
 #include "Compressed.h"
 #include "TestFiles.h"
 #include "sources/InputFormat.h"
-#include "sources/PrefixSources.h"
+#include "text/Refusals.h"
+#include "prefixes/WholeSourceRead.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "lists/ListSets.h"
 
 #include "bgp/AnnouncementPool.h"
+#include "lists/ReadTables.h"
 
 #include <algorithm>
 #include <memory>

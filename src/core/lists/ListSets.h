@@ -13,7 +13,7 @@
 
 // The third stage of a route list: each list's address set, from the pools
 // the sources stage read and the origins the choice took. The tables are
-// read here, into a pool of the chosen origins (ReadTables), and dealt out
+// read here, into a pool of the chosen origins (see ReadTables), and dealt out
 // once: what each list's origins announce, its customers' when asked, its
 // RIR records, less the excluded addresses; with several lists, each
 // address goes one way.

@@ -26,6 +26,7 @@ OneListStages Split(const RouteListRequest &request) {
                     .selections = {request.selection},
                     .oneList = true,
                     .keepAsNames = ChoosesByRules(request.origins),
+                    .choosesOrigins = !request.origins.Empty(),
                     .readLater = std::move(readLater),
                     .progress = request.progress},
         .choice = {.lists = {request.origins}, .numbersAsGiven = true, .refuseUnusedRules = request.refuseUnusedFilters},
