@@ -70,10 +70,6 @@ private:
     std::size_t limit_ = kLeast;
 };
 
-} // namespace
-
-namespace {
-
 // Text whose first line of data lies past the bytes looked at (long
 // comments before it) is told by reading up to that line, as its reader
 // would, which bounds the memory by a line's.
