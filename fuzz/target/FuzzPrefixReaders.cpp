@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     AddressSet set;
     AsDirectory directory;
     try {
-        const SourceSummary summary = ReadPrefixSource(file.Name(), selection, set, nullptr, nullptr, &directory);
+        const SourceSummary summary = ReadPrefixSource(file.Name(), selection, set, nullptr, &directory);
         Require(Compressed(bytes) || directory.Named().size() <= LineCount(bytes), "more AS names than lines");
         CheckRead(set, bytes);
         Require(Compressed(bytes) || summary.recordsTaken <= LineCount(bytes), "more records taken than lines");

@@ -20,13 +20,15 @@
 #include "addresses/AddressSet.h"
 #include "addresses/AddressText.h"
 #include "bgp/AnnouncementPool.h"
-#include "sources/PrefixSources.h"
+#include "lists/ReadTables.h"
+#include "sources/ReadSources.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace quendrel;
@@ -131,14 +133,16 @@ Marked AllStructure(const std::string &bytes) { return Marked{bytes, std::string
 
 // The list a source gives, or "refused".
 std::string ListOf(const std::string &path) {
-    addresses::AddressSet set;
+    prefixes::SourcesInput input;
+    input.from = {path};
+    input.selections = {{{"CN"}, {"allocated", "assigned"}, {true, true}}};
+    input.choosesOrigins = true;
     bgp::AnnouncementPool pool({4134});
-    prefixes::RirSelection selection;
-    selection.countries = {"CN"};
-    selection.statuses = {"allocated", "assigned"};
-    selection.families = {true, true};
+    addresses::AddressSet set;
     try {
-        prefixes::ReadPrefixSource(path, selection, set, nullptr, &pool);
+        prefixes::SourcePools pools = prefixes::ReadSources(input);
+        prefixes::ReadTables(pools, pool);
+        set = std::move(pools.sets.front());
     } catch (const BadInput &) {
         return "refused";
     } catch (const IncompleteRequest &) {

@@ -203,6 +203,28 @@ TEST_F(OriginChoiceTest, ListsChooseByOperatorAndCountryWithTheRestGivingWay) {
     EXPECT_TRUE(Addresses(rest) == restExpected);
 }
 
+// Sources whose first line of data lies past the first 64 KiB, behind
+// comments, are told whole before the choice: the names feed it, the table
+// waits for it, and a table's damage is found at its own line.
+TEST_F(OriginChoiceTest, SourcesBehindLongCommentsAreToldBeforeTheChoice) {
+    std::string comments;
+    for (int i = 0; i < 2000; ++i) comments += "# a comment line of some sixty bytes, repeated to fill the head\n";
+    ASSERT_GT(comments.size(), 64u * 1024);
+    const auto table = Table();
+    const std::string pfx2as = Write("table.pfx2as.gz", quendrel::compressed::Gzip(comments + Pfx2as(table)));
+    const std::string names = Write("asn.txt", comments + kAsnText);
+    const std::string registry = Write("delegated", comments + kRegistry);
+    const auto run =
+        RunCli({"prefixes", "--from", pfx2as, "--from", names, "--from", registry, "--operator", "telecom"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Addresses(run.out) == Reference(table, kTelecom)) << run.out;
+
+    const std::string damaged = Write("damaged.pfx2as", comments + "10.0.0.0\t16\t4134\n10.1.0.0\t16\t4134x\n");
+    const auto refused = RunCli({"prefixes", "--from", damaged, "--origin-as", "4134"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.starts_with("quendrel-cli: " + damaged + ":2002: ")) << refused.err;
+}
+
 TEST_F(OriginChoiceTest, ScriptHeaderNamesWhatEachRuleTook) {
     const std::string pfx2as = Write("table.pfx2as", Pfx2as(Table()));
     const std::string names = Write("asn.txt", kAsnText);

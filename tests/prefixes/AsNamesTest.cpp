@@ -38,8 +38,7 @@ protected:
     }
     SourceSummary Read(const std::string &path, AsDirectory &directory) {
         addresses::AddressSet set;
-        return ReadPrefixSource(path, RirSelection{{}, {"allocated", "assigned"}, {true, true}}, set, nullptr, nullptr,
-                                &directory);
+        return ReadPrefixSource(path, RirSelection{{}, {"allocated", "assigned"}, {true, true}}, set, nullptr, &directory);
     }
     TemporaryDirectory folder_{"as-names"};
 };
@@ -137,16 +136,14 @@ TEST_F(AsNamesTest, RefusesEachDamagedLineAtItsFileAndLine) {
 TEST_F(AsNamesTest, ANamesListWithoutARuleIsAnIncompleteRequest) {
     const std::string path = Write("4134 CHINANET, CN\n");
     addresses::AddressSet set;
-    bgp::AnnouncementPool pool({4134});
-    EXPECT_THROW(ReadPrefixSource(path, RirSelection{{"CN"}, {"allocated"}, {true, false}}, set, nullptr, &pool),
+    EXPECT_THROW(ReadPrefixSource(path, RirSelection{{"CN"}, {"allocated"}, {true, false}}, set),
                  IncompleteRequest);
 }
 
 AsDirectory SampleDirectory() {
     AsDirectory directory;
     addresses::AddressSet set;
-    ReadPrefixSource(kNamesFixture, RirSelection{{}, {"allocated", "assigned"}, {true, true}}, set, nullptr, nullptr,
-                     &directory);
+    ReadPrefixSource(kNamesFixture, RirSelection{{}, {"allocated", "assigned"}, {true, true}}, set, nullptr, &directory);
     // The registry places AS64500 in HK: its record wins over the list's CN.
     directory.AddRegistration(64500, 1, "HK");
     return directory;

@@ -5,7 +5,8 @@
 #include "Compressed.h"
 #include "TestFiles.h"
 #include "sources/InputFormat.h"
-#include "sources/PrefixSources.h"
+#include "text/Refusals.h"
+#include "prefixes/WholeSourceRead.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,7 @@ TEST(InputFormat, TellsBinaryFirstAndTextByTheShapeOfItsFirstDataLine) {
     // looked at is not guessed.
     EXPECT_EQ(RecogniseFormat("", false), InputFormat::Unrecognised);
     EXPECT_EQ(RecogniseFormat("# comment\n10.0.0.", false), InputFormat::Unrecognised);
+    EXPECT_EQ(RecogniseFormat("# comment\n", false), InputFormat::Unrecognised);
 }
 
 // A download is checked whole as a source is read, whatever it holds.

@@ -1,6 +1,7 @@
 #include "lists/ListSets.h"
 
 #include "bgp/AnnouncementPool.h"
+#include "lists/ReadTables.h"
 
 #include <algorithm>
 #include <memory>
@@ -100,14 +101,14 @@ ListSet BuildListSet(const OneListInput &input, SourcePools pools, ChosenOrigins
     if (input.refuseUnusedFilters && input.statusesChosen && !anyRir) {
         throw UnusedOption("--status", "none of the --from files is RIR statistics, the only data with statuses");
     }
-    if (input.withCustomers && (input.origins.Empty() || !anyTable)) {
+    if (input.withCustomers && (!input.choosesOrigins || !anyTable)) {
         throw UnusedOption("--with-customers", "it counts the customers of the chosen origin ASes in BGP tables");
     }
-    if (input.refuseUnusedFilters && !input.origins.originAs.empty() && !anyTable) {
+    if (input.refuseUnusedFilters && input.choosesByNumber && !anyTable) {
         throw UnusedOption("--origin-as", kNoTable);
     }
-    if (input.refuseUnusedFilters && ChoosesByRules(input.origins) && !anyTable) {
-        throw UnusedOption(FirstRuleOption(input.origins), kNoTable);
+    if (input.refuseUnusedFilters && input.firstRuleOption != nullptr && !anyTable) {
+        throw UnusedOption(input.firstRuleOption, kNoTable);
     }
     return result;
 }

@@ -13,7 +13,7 @@
 
 // The third stage of a route list: each list's address set, from the pools
 // the sources stage read and the origins the choice took. The tables are
-// read here, into a pool of the chosen origins (ReadTables), and dealt out
+// read here, into a pool of the chosen origins (see ReadTables), and dealt out
 // once: what each list's origins announce, its customers' when asked, its
 // RIR records, less the excluded addresses; with several lists, each
 // address goes one way.
@@ -28,7 +28,10 @@ public:
 // One list, from every kind of source.
 struct OneListInput {
     RirSelection selection; // its countries, statuses and families
-    OriginChoice origins;   // as chosen, for what the sources cannot serve
+    // How it chooses origins, for the refusal of a choice no table serves.
+    bool choosesOrigins = false;             // by any rule
+    bool choosesByNumber = false;            // --origin-as
+    const char *firstRuleOption = nullptr;   // by name or country: the option of the first such rule
     // Also the prefixes whose origin is not chosen, but every path of which
     // reaches it through a chosen AS: the customers of a chosen upstream.
     bool withCustomers = false;

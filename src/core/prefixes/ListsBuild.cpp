@@ -49,6 +49,7 @@ SeveralListsStages Split(const RouteListsRequest &request) {
         stages.sources.excludedFamilies.ipv4 = stages.sources.excludedFamilies.ipv4 || definition.target.families.ipv4;
         stages.sources.excludedFamilies.ipv6 = stages.sources.excludedFamilies.ipv6 || definition.target.families.ipv6;
         stages.sources.keepAsNames = stages.sources.keepAsNames || ChoosesByRules(definition.origins);
+        stages.sources.choosesOrigins = stages.sources.choosesOrigins || !definition.origins.Empty();
         stages.choice.lists.push_back(definition.origins);
         ListRules &rules = stages.lists.emplace_back();
         rules.name = definition.name;

@@ -96,6 +96,7 @@ bool LineSource::Next(std::string_view &line) {
         std::size_t length = lineEnd - begin_;
         if (length > 0 && data[begin_ + length - 1] == '\r') --length;
         line = std::string_view(data + begin_, length);
+        lineBegin_ = begin_;
         begin_ = nextBegin;
         if (line.size() > kMaxLineLength) FailLongLine(line);
         if (lineNumber_ == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
@@ -115,6 +116,11 @@ bool LineSource::Next(std::string_view &line) {
         }
         return true;
     }
+}
+
+void LineSource::Unread() noexcept {
+    begin_ = lineBegin_;
+    --lineNumber_;
 }
 
 void LineSource::FailLoneCr() const {

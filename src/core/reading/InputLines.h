@@ -49,6 +49,11 @@ public:
 
     // The next line, or false at the end. The view lasts until the next call.
     bool Next(std::string_view &line);
+    // Gives the line Next last gave once more, under the same number, with
+    // the next call: a source whose format is told by its first line of
+    // data is handed on with that line still to read. Only once after Next
+    // gave a line.
+    void Unread() noexcept;
     std::size_t LineNumber() const noexcept { return lineNumber_; }
     // The name for messages: as the user gave it, through
     // FileNameForMessage ("-" is "standard input").
@@ -68,6 +73,7 @@ private:
     std::size_t capacity_ = 0;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
+    std::size_t lineBegin_ = 0; // of the line Next last gave
     std::size_t lineNumber_ = 0;
 };
 

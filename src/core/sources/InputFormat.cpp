@@ -110,7 +110,8 @@ InputFormat RecogniseFormat(std::string_view head, bool whole) noexcept {
         if (format == InputFormat::PlainList && io::TrimBlanks(line).starts_with('<')) return InputFormat::AsNames;
         return format;
     }
-    return InputFormat::Empty;
+    // Comments that end with `head`, at a line end, may go on past it.
+    return whole ? InputFormat::Empty : InputFormat::Unrecognised;
 }
 
 std::string_view FormatName(InputFormat format) noexcept {

@@ -4,8 +4,6 @@
 #include "sources/AsDirectory.h"
 #include "sources/InputFormat.h"
 #include "sources/PlainList.h"
-#include "bgp/MrtTable.h"
-#include "bgp/TextTables.h"
 
 #include <algorithm>
 #include <memory>
@@ -22,14 +20,13 @@ std::string InQuotes(std::string_view name) { return "'" + FileNameForMessage(na
 
 std::string NameForMessages(const std::string &name) { return SourceDisplayName(name, InQuotes); }
 
-bgp::AnnouncementPool &RequireOrigins(const std::string &name, bgp::AnnouncementPool *tables, bool forLists) {
-    if (tables == nullptr || !tables->HasChosenOrigins()) {
-        throw IncompleteRequest(NameForMessages(name) + (forLists ? " holds a BGP routing table; no list chooses origin "
-                                                                    "ASes (origin-as = N, operator, as-name, origin-country)"
-                                                                  : " holds a BGP routing table; choose the origin ASes with --origin-as"),
-                                NameForMessages(name), forLists ? "--lists" : "--origin-as");
-    }
-    return *tables;
+// A table is read only into a pool of chosen origins, which a source read
+// here never has.
+[[noreturn]] void RefuseTable(const std::string &name, bool forLists) {
+    throw IncompleteRequest(NameForMessages(name) + (forLists ? " holds a BGP routing table; no list chooses origin "
+                                                                "ASes (origin-as = N, operator, as-name, origin-country)"
+                                                              : " holds a BGP routing table; choose the origin ASes with --origin-as"),
+                            NameForMessages(name), forLists ? "--lists" : "--origin-as");
 }
 
 // A line reader finds the text's faults (CR line ends...) before the want
@@ -73,6 +70,27 @@ private:
     std::size_t limit_ = kLeast;
 };
 
+// Text whose first line of data lies past the bytes looked at (long
+// comments before it) is told by reading up to that line, as its reader
+// would, which bounds the memory by a line's.
+void TellByLines(OpenedSource &opened) {
+    opened.lines = std::make_unique<LineSource>(std::move(opened.bytes));
+    opened.format = InputFormat::Empty;
+    std::string_view line;
+    while (opened.lines->Next(line)) {
+        if (!IsDataLine(line)) continue;
+        opened.format = RecogniseDataLine(line);
+        opened.lines->Unread();
+        return;
+    }
+}
+
+// The lines of `opened`, from its first not yet read.
+std::unique_ptr<LineSource> LinesOf(OpenedSource &opened) {
+    if (opened.lines) return std::move(opened.lines);
+    return std::make_unique<LineSource>(std::move(opened.bytes));
+}
+
 } // namespace
 
 OpenedSource OpenPrefixSource(const std::string &name, BuildProgress *progress) {
@@ -82,6 +100,8 @@ OpenedSource OpenPrefixSource(const std::string &name, BuildProgress *progress) 
     const std::string_view head = opened.bytes->Peek(kRecognisedBytes);
     opened.format = RecogniseFormat(head, head.size() < kRecognisedBytes);
     opened.binary = IsBinaryHead(head);
+    opened.compression = opened.bytes->Kind();
+    if (opened.format == InputFormat::Unrecognised && !opened.binary) TellByLines(opened);
     return opened;
 }
 
@@ -98,43 +118,31 @@ struct RirTarget {
 // lists apart by. `directory`, when given, takes the names of an AS-names
 // list and the registrations of an RIR file's asn records.
 SourceSummary ReadSource(OpenedSource opened, const std::vector<RirTarget> &rirTargets, AddressSet *plainSet,
-                         const Families &plainFamilies, bgp::AnnouncementPool *tables, AsDirectory *directory) {
+                         const Families &plainFamilies, AsDirectory *directory) {
     const std::string name = opened.name;
     SourceSummary summary;
     summary.name = name;
     if (opened.format == InputFormat::MrtTable || opened.format == InputFormat::MrtUpdates) {
-        summary.format = InputFormat::MrtTable;
-        bgp::AnnouncementPool &pool = RequireOrigins(name, tables, plainSet == nullptr);
-        try {
-            summary.table = bgp::ReadMrtTable(*opened.bytes, pool);
-        } catch (const BadInput &problem) {
-            // A record is blamed only when the compressed stream holding it
-            // passes its check; the stream's own refusal, at its record, stands.
-            const RefusalReason reason = problem.Cause().reason;
-            if (reason != RefusalReason::CompressedDataCutShort && reason != RefusalReason::CompressedDataDamaged &&
-                reason != RefusalReason::BytesAfterCompressedData) {
-                opened.bytes->CheckRestOfStream();
-            }
-            throw;
-        }
-        return summary;
+        RefuseTable(name, plainSet == nullptr);
     }
     RefuseBinary(opened, "a list of prefixes, RIR statistics or a BGP table");
-    if (opened.format == InputFormat::AsNames && IsPageWithoutAsLinks(opened.bytes->Peek(kRecognisedBytes))) {
+    // A source told by its lines does not start with a tag: it is no page.
+    if (opened.format == InputFormat::AsNames && opened.bytes != nullptr &&
+        IsPageWithoutAsLinks(opened.bytes->Peek(kRecognisedBytes))) {
         throw BadInput::InSource({RefusalReason::AsNamesPageWithoutList}, opened.bytes->DisplayName(),
                                  "is an HTML page with no AS's link in its first " +
                                      std::to_string(kRecognisedBytes / 1024) +
                                      " KiB: not the CIDR report's AS-names page (an error page?), or one cut before "
                                      "its list");
     }
-    const io::Compression compression = opened.bytes->Kind();
-    LineSource source(std::move(opened.bytes));
+    const io::Compression compression = opened.compression;
+    const std::unique_ptr<LineSource> lines = LinesOf(opened);
+    LineSource &source = *lines;
     // An RIR file read only for its registrations takes no address.
     const RirSelection registrationsOnly{{}, {"allocated", "assigned"}, {true, true}};
     AddressSet takesNothing;
     std::vector<RirStatisticsReader> rir;
     std::vector<MergedAsRead> rirMerged;
-    std::optional<bgp::TextTableReader> table;
     std::optional<AsNamesReader> names;
     const bool namesPage = opened.format == InputFormat::AsNames;
     std::optional<MergedAsRead> merged;
@@ -179,13 +187,7 @@ SourceSummary ReadSource(OpenedSource opened, const std::vector<RirTarget> &rirT
                     }
                     rir.front().CollectRegistrations(directory);
                 } else if (format == InputFormat::Pfx2AsTable || format == InputFormat::PrefixAsTable) {
-                    bgp::AnnouncementPool &pool = RequireOrigins(name, tables, plainSet == nullptr);
-                    const bool pfx2as = format == InputFormat::Pfx2AsTable;
-                    table.emplace(pfx2as ? bgp::TextTableKind::Pfx2as : bgp::TextTableKind::PrefixAsn, pool);
-                    summary.table.emplace();
-                    summary.table->format = pfx2as ? "CAIDA pfx2as table" : "prefix-to-AS table";
-                    summary.table->compression = compression;
-                    pool.BeginSource();
+                    RefuseTable(name, plainSet == nullptr);
                 } else if (plainSet == nullptr) {
                     throw BadInput(source.DisplayName() + ": is a plain list of prefixes, which has no origin AS or "
                                    "country to tell lists apart by; give it with --exclude, or build its list alone");
@@ -196,8 +198,6 @@ SourceSummary ReadSource(OpenedSource opened, const std::vector<RirTarget> &rirT
                     rir[i].AddLine(line);
                     rirMerged[i].Check();
                 }
-            } else if (table) {
-                table->AddLine(line);
             } else if (names) {
                 names->AddLine(line);
             } else {
@@ -217,10 +217,6 @@ SourceSummary ReadSource(OpenedSource opened, const std::vector<RirTarget> &rirT
         }
         summary.asNames = names->Entries();
     }
-    if (table) {
-        summary.table->entries = table->Entries();
-        summary.table->prefixes = tables->EndSource();
-    }
     if (!rir.empty()) {
         if (const auto problem = rir.front().CountProblem()) {
             throw BadInput(rir.front().CountProblemCause(), source.DisplayName() + ": " + *problem,
@@ -239,35 +235,24 @@ SourceSummary ReadSource(OpenedSource opened, const std::vector<RirTarget> &rirT
 } // namespace
 
 SourceSummary ReadPrefixSource(OpenedSource opened, const RirSelection &selection, AddressSet &set,
-                               bgp::AnnouncementPool *tables, AsDirectory *directory) {
+                               AsDirectory *directory) {
     std::vector<RirTarget> targets;
     if (!selection.countries.empty()) targets.push_back({&selection, &set});
-    return ReadSource(std::move(opened), targets, &set, selection.families, tables, directory);
+    return ReadSource(std::move(opened), targets, &set, selection.families, directory);
 }
 
 SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &selection, AddressSet &set,
-                               BuildProgress *progress, bgp::AnnouncementPool *tables, AsDirectory *directory) {
-    return ReadPrefixSource(OpenPrefixSource(name, progress), selection, set, tables, directory);
+                               BuildProgress *progress, AsDirectory *directory) {
+    return ReadPrefixSource(OpenPrefixSource(name, progress), selection, set, directory);
 }
 
 SourceSummary ReadPrefixSourceForLists(OpenedSource opened, const std::vector<RirSelection> &selections,
-                                       std::vector<AddressSet> &sets, bgp::AnnouncementPool *tables,
-                                       AsDirectory *directory) {
+                                       std::vector<AddressSet> &sets, AsDirectory *directory) {
     std::vector<RirTarget> targets;
     for (std::size_t i = 0; i < selections.size(); ++i) {
         if (!selections[i].countries.empty()) targets.push_back({&selections[i], &sets[i]});
     }
-    return ReadSource(std::move(opened), targets, nullptr, {}, tables, directory);
-}
-
-InputFormat CheckWholeSource(const std::string &name, BuildProgress *progress) {
-    // Any country and origin will do: what is taken is thrown away.
-    const RirSelection selection{{"ZZ"}, {"allocated", "assigned"}, {true, true}};
-    bgp::AnnouncementPool pool({0});
-    pool.CountCustomersOnlyFor(0);
-    AddressSet set;
-    AsDirectory directory;
-    return ReadPrefixSource(name, selection, set, progress, &pool, &directory).format;
+    return ReadSource(std::move(opened), targets, nullptr, {}, directory);
 }
 
 void ReadPlainList(const std::string &name, const Families &families, AddressSet &set, BuildProgress *progress) {
@@ -279,8 +264,9 @@ void ReadPlainList(const std::string &name, const Families &families, AddressSet
                        ", not a plain list of prefixes, addresses and ranges");
     }
     RefuseBinary(opened, "a plain list of prefixes, addresses and ranges");
-    const io::Compression compression = opened.bytes->Kind();
-    LineSource source(std::move(opened.bytes));
+    const io::Compression compression = opened.compression;
+    const std::unique_ptr<LineSource> lines = LinesOf(opened);
+    LineSource &source = *lines;
     MergedAsRead merged(set);
     bool data = false;
     std::string_view line;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "bgp/AnnouncementPool.h"
 #include "bgp/TableSummary.h"
 #include "addresses/AddressSet.h"
 #include "reading/BuildProgress.h"
+#include "reading/InputLines.h"
 #include "sources/InputFormat.h"
 #include "sources/RirStatistics.h"
 #include "text/Refusals.h"
@@ -32,56 +32,44 @@ struct SourceSummary {
     std::vector<std::size_t> recordsTakenByList; // of a source read for several lists: those that chose countries, in order
 };
 
-// A source opened, with the first bytes of its data (decompressed) looked
-// at to tell its format, and nothing read yet: a build tells the sources
-// that name ASes from the tables before it reads any of them.
+// A source opened and its format told, and nothing read yet but what
+// telling it took: a build tells the sources that name ASes from the tables
+// before it reads any of them.
 struct OpenedSource {
     std::string name; // as the user gave it
-    std::unique_ptr<io::ByteSource> bytes;
-    InputFormat format = InputFormat::Empty; // told from the first bytes
+    std::unique_ptr<io::ByteSource> bytes; // its data, but for a source told by `lines`
+    // Text whose first line of data lies past the first bytes looked at:
+    // read up to that line, which is the next one given.
+    std::unique_ptr<io::LineSource> lines;
+    InputFormat format = InputFormat::Empty;
+    io::Compression compression = io::Compression::None;
     bool binary = false;
 };
 
-// Raises BadInput when `name` cannot be opened.
+// Raises BadInput when `name` cannot be opened, or when a line of text read
+// to tell its format is refused.
 OpenedSource OpenPrefixSource(const std::string &name, io::BuildProgress *progress = nullptr);
 
 // Adds the chosen addresses of an RIR statistics file or a plain list to
-// `set`, pools the announcements of a BGP table in `tables`, which the
-// caller classifies once every table is read, and gives `directory` the
-// names of an AS-names list and the countries of an RIR file's asn records.
+// `set`, and gives `directory` the names of an AS-names list and the
+// countries of an RIR file's asn records. A BGP table is not read here: it
+// waits for the origins chosen, in a pool (see ReadSources).
 // Raises BadInput naming the source and line (or record), or for an RIR
 // file cut short or damaged the source and the counts that disagree, and
 // IncompleteRequest for an RIR file without a country (unless a `directory`
-// takes its registrations), a table without an origin AS (`tables` null or
-// empty) or an AS-names list without a `directory`.
+// takes its registrations), a BGP table (no origin AS is chosen to read it
+// for) or an AS-names list without a `directory`.
 SourceSummary ReadPrefixSource(OpenedSource source, const RirSelection &selection, addresses::AddressSet &set,
-                               bgp::AnnouncementPool *tables = nullptr, AsDirectory *directory = nullptr);
-SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &selection, addresses::AddressSet &set,
-                               io::BuildProgress *progress = nullptr, bgp::AnnouncementPool *tables = nullptr,
                                AsDirectory *directory = nullptr);
-
-// Reads `name` once for several lists: `selections[i]` chooses the RIR
-// records of `sets[i]` (a list without countries takes none), and a BGP
-// table is pooled in `tables`, whose lists are the same. A plain list is
-// refused: it has no origin or country to tell lists apart by. Raises as
-// ReadPrefixSource does.
-SourceSummary ReadPrefixSourceForLists(const std::string &name, const std::vector<RirSelection> &selections,
-                                       std::vector<addresses::AddressSet> &sets, io::BuildProgress *progress,
-                                       bgp::AnnouncementPool &tables);
+SourceSummary ReadPrefixSource(const std::string &name, const RirSelection &selection, addresses::AddressSet &set,
+                               io::BuildProgress *progress = nullptr, AsDirectory *directory = nullptr);
 
 // Reads `source` once for several lists: `selections[i]` chooses the RIR
-// records of `sets[i]` (a list without countries takes none), and a BGP
-// table is pooled in `tables`, whose lists are the same. A plain list is
-// refused: it has no origin or country to tell lists apart by. Raises as
+// records of `sets[i]` (a list without countries takes none). A plain list
+// is refused: it has no origin or country to tell lists apart by. Raises as
 // ReadPrefixSource does.
 SourceSummary ReadPrefixSourceForLists(OpenedSource source, const std::vector<RirSelection> &selections,
-                                       std::vector<addresses::AddressSet> &sets, bgp::AnnouncementPool *tables,
-                                       AsDirectory *directory = nullptr);
-
-// Reads `name` whole with every check a --from source gets and keeps
-// nothing: whether a download is a whole, readable source, and of which
-// format. Raises BadInput as ReadPrefixSource does.
-InputFormat CheckWholeSource(const std::string &name, io::BuildProgress *progress = nullptr);
+                                       std::vector<addresses::AddressSet> &sets, AsDirectory *directory = nullptr);
 
 // Adds the addresses of a plain list to `set`.
 void ReadPlainList(const std::string &name, const addresses::Families &families, addresses::AddressSet &set,

@@ -6,27 +6,22 @@ namespace quendrel::prefixes {
 
 namespace {
 
-// Whether what the first bytes told may be a table: what is not told yet is
-// left to its reader, which then has the pool at hand.
-bool MayBeTable(InputFormat format) {
+bool IsTable(InputFormat format) {
     return format == InputFormat::MrtTable || format == InputFormat::MrtUpdates ||
-           format == InputFormat::Pfx2AsTable || format == InputFormat::PrefixAsTable ||
-           format == InputFormat::Unrecognised;
+           format == InputFormat::Pfx2AsTable || format == InputFormat::PrefixAsTable;
 }
 
-SourceSummary Read(SourcePools &pools, OpenedSource opened, bgp::AnnouncementPool *pool) {
-    AsDirectory *directory = pools.keepAsNames ? &pools.directory : nullptr;
-    if (pools.oneList) return ReadPrefixSource(std::move(opened), pools.selections.front(), pools.sets.front(), pool, directory);
-    return ReadPrefixSourceForLists(std::move(opened), pools.selections, pools.sets, pool, directory);
+// A table no list chooses origins for is refused by its reader.
+SourceSummary Read(const SourcesInput &input, SourcePools &pools, OpenedSource opened) {
+    AsDirectory *directory = input.keepAsNames ? &pools.directory : nullptr;
+    if (input.oneList) return ReadPrefixSource(std::move(opened), input.selections.front(), pools.sets.front(), directory);
+    return ReadPrefixSourceForLists(std::move(opened), input.selections, pools.sets, directory);
 }
 
 } // namespace
 
 SourcePools ReadSources(const SourcesInput &input) {
     SourcePools pools;
-    pools.selections = input.selections;
-    pools.oneList = input.oneList;
-    pools.keepAsNames = input.keepAsNames;
     pools.sets.resize(input.selections.size());
     pools.summaries.resize(input.from.size());
     if (input.progress != nullptr) {
@@ -39,18 +34,13 @@ SourcePools ReadSources(const SourcesInput &input) {
     addresses::Normalize(pools.excluded);
     for (std::size_t i = 0; i < input.from.size(); ++i) {
         OpenedSource opened = OpenPrefixSource(input.from[i], input.progress);
-        if (MayBeTable(opened.format)) {
+        if (input.choosesOrigins && IsTable(opened.format)) {
             pools.tables.emplace_back(i, std::move(opened));
         } else {
-            pools.summaries[i] = Read(pools, std::move(opened), nullptr);
+            pools.summaries[i] = Read(input, pools, std::move(opened));
         }
     }
     return pools;
-}
-
-void ReadTables(SourcePools &pools, bgp::AnnouncementPool &pool) {
-    for (auto &[index, opened] : pools.tables) pools.summaries[index] = Read(pools, std::move(opened), &pool);
-    pools.tables.clear();
 }
 
 } // namespace quendrel::prefixes

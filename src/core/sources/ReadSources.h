@@ -1,7 +1,6 @@
 #pragma once
 
 #include "addresses/AddressSet.h"
-#include "bgp/AnnouncementPool.h"
 #include "reading/BuildProgress.h"
 #include "sources/AsDirectory.h"
 #include "sources/PrefixSources.h"
@@ -14,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-// The first stage of a route list: every source opened and recognised, and
-// read into pools. A BGP table is opened, recognised and left unread: its
-// announcements are pooled a bit a list, so they are read only once the
-// choice has said which origins each list takes (ReadTables).
+// The first stage of a route list: every source opened, its format told,
+// and read into pools. A BGP table is opened, told and left unread for the
+// lists stage: its announcements are pooled a bit a list, so they are read
+// only once the choice has said which origins each list takes.
 namespace quendrel::prefixes {
 
 // An option the run cannot use: a filter for a kind of data none of the
@@ -41,6 +40,9 @@ struct SourcesInput {
     // Some list chooses origins by name or country: AS names and the RIR
     // files' registrations are kept for the choice.
     bool keepAsNames = false;
+    // Some list chooses origin ASes: BGP tables are kept for the lists
+    // stage, and refused without.
+    bool choosesOrigins = false;
     // Read by a later stage (a delta's block list): counted in the
     // progress's total with the sources.
     std::vector<std::string> readLater;
@@ -49,22 +51,17 @@ struct SourcesInput {
 
 struct SourcePools {
     std::vector<std::optional<SourceSummary>> summaries;      // in `from`'s order; a table's once it is read
-    std::vector<std::pair<std::size_t, OpenedSource>> tables; // what may be a BGP table, opened, with its index in `from`
+    // The BGP tables, opened and told (MRT, or text whose next line is its
+    // first line of data), with their index in `from`.
+    std::vector<std::pair<std::size_t, OpenedSource>> tables;
     std::vector<addresses::AddressSet> sets;                  // a list's RIR records (one list: and plain lists), not normalized
     AsDirectory directory;                                    // with keepAsNames: names and registrations
     addresses::AddressSet excluded;                           // normalized
-    std::vector<RirSelection> selections;                     // as the input gave them, for what ReadTables reads
-    bool oneList = true;
-    bool keepAsNames = false;
 };
 
 // Sets the progress's total, then reads the excluded lists, then every
 // source but the tables, in order.
 // Raises as ReadPrefixSource and ReadPlainList do.
 SourcePools ReadSources(const SourcesInput &input);
-
-// Reads the tables ReadSources left open into `pool`, whose lists are the
-// choice's, each once; their summaries take their place in `pools`.
-void ReadTables(SourcePools &pools, bgp::AnnouncementPool &pool);
 
 } // namespace quendrel::prefixes
