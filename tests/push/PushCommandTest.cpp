@@ -22,6 +22,7 @@
 using quendrel::cli_test::CliPath;
 using quendrel::cli_test::ProgramRun;
 using quendrel::cli_test::RunCli;
+using quendrel::cli_test::RunProgram;
 using quendrel::push_test::RestStandIn;
 using quendrel::routeros_model::Router;
 
@@ -106,6 +107,45 @@ TEST_F(PushCommand, SaysWhyItStopped) {
         EXPECT_EQ(refused.status, 2) << arguments.back();
         EXPECT_NE(refused.err.find(said), std::string::npos) << refused.err;
     }
+}
+
+// The push and the download run in the downloader module of the program's
+// own build. Without it, or beside one of another build, both refuse and say
+// what they could not reach and why; the router is not asked anything.
+TEST_F(PushCommand, RefusesWithoutItsOwnDownloaderModule) {
+    const fs::path folder = work_ / "alone" / "bin";
+    fs::create_directories(folder);
+    const std::string program = (folder / "quendrel-cli").string();
+    fs::copy_file(CliPath(), program);
+    const std::string module = folder.string() + "/" + QUENDREL_DOWNLOADER_FROM_PROGRAM;
+    ::setenv("XDG_CACHE_HOME", (work_ / "cache").c_str(), 1);
+    const std::string router = standIn_->Url().substr(standIn_->Url().find('@') + 1);
+    for (const auto &[otherBuild, why] : std::vector<std::pair<bool, std::string>>{
+             {false, "No such file or directory"},
+             {true, "it is of another build (0.0.0 of another build, this program is "}}) {
+        if (otherBuild) {
+            fs::create_directories(fs::path(module).parent_path());
+            fs::copy_file(QUENDREL_OTHER_BUILD_DOWNLOADER, module);
+        }
+        const ProgramRun push =
+            RunProgram(program, {"prefixes", "--from", (work_ / "list.txt").string(), "--as", "address-list", "--list",
+                                 "cn", "--router-ca-file", standIn_->CaFile(), "--push", standIn_->Url()});
+        EXPECT_EQ(push.status, 1) << push.err;
+        EXPECT_NE(push.err.find("cannot reach the router at " + router + ": the downloader module '" + module + "'"),
+                  std::string::npos)
+            << push.err;
+        EXPECT_NE(push.err.find(why), std::string::npos) << push.err;
+        EXPECT_NE(push.err.find("nothing was written"), std::string::npos) << push.err;
+
+        const std::string url = "https://" + router + "/list.txt";
+        const ProgramRun fetch = RunProgram(program, {"fetch", url});
+        EXPECT_EQ(fetch.status, 1) << fetch.err;
+        EXPECT_NE(fetch.err.find(url + ": cannot load the downloader '" + module + "'"), std::string::npos)
+            << fetch.err;
+        EXPECT_NE(fetch.err.find(why), std::string::npos) << fetch.err;
+    }
+    EXPECT_EQ(standIn_->Requests(), 0u);
+    ::unsetenv("XDG_CACHE_HOME");
 }
 
 // Ctrl-C while the second write is on its way: the answer is still taken,

@@ -1,12 +1,13 @@
-// The downloader module: the only code that touches libcurl, built as a
-// shared object of its own and loaded by fetch/DownloaderModule.cpp when the
-// first download starts.
+// The downloader module's downloads. The module, built as a shared object of
+// its own with the REST client's connection (push/CurlRestSession.cpp), holds
+// the only code that touches libcurl, and fetch/DownloaderModule.cpp loads it
+// when the first download or push starts.
 
+#include "fetch/CurlHandle.h"
 #include "fetch/HttpTransfer.h"
+#include "fetch/ModuleFault.h"
 
 #include <curl/curl.h>
-#include <exception>
-#include <mutex>
 
 namespace quendrel::fetch {
 
@@ -71,36 +72,8 @@ TransferEnd EndOf(CURLcode code) {
     }
 }
 
-// Owns one easy handle and its header list.
-class Handle {
-public:
-    Handle() : curl_(curl_easy_init()) {}
-    ~Handle() {
-        curl_easy_cleanup(curl_);
-        curl_slist_free_all(headers_);
-    }
-    Handle(const Handle &) = delete;
-    Handle &operator=(const Handle &) = delete;
-
-    CURL *Get() const noexcept { return curl_; }
-    // false when the list could not grow.
-    bool AddHeader(const std::string &header) {
-        curl_slist *grown = curl_slist_append(headers_, header.c_str());
-        if (grown == nullptr) return false;
-        headers_ = grown;
-        return true;
-    }
-    curl_slist *Headers() const noexcept { return headers_; }
-
-private:
-    CURL *curl_;
-    curl_slist *headers_ = nullptr;
-};
-
 void Run(const TransferRequest &request, TransferReceiver &receiver, TransferResult &result) {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    Handle handle;
+    CurlHandle handle;
     CURL *curl = handle.Get();
     if (curl == nullptr) {
         result.end = TransferEnd::NotStarted;
@@ -159,13 +132,7 @@ void Run(const TransferRequest &request, TransferReceiver &receiver, TransferRes
 extern "C" __attribute__((visibility("default"))) void
 quendrel_run_transfer(const quendrel::fetch::TransferRequest &request, quendrel::fetch::TransferReceiver &receiver,
                       quendrel::fetch::TransferResult &result) noexcept {
-    try {
-        quendrel::fetch::Run(request, receiver, result);
-    } catch (const std::exception &error) {
+    if (!quendrel::fetch::RanWithoutFault([&] { quendrel::fetch::Run(request, receiver, result); }, result.detail)) {
         result.end = quendrel::fetch::TransferEnd::Failed;
-        result.detail = error.what();
-    } catch (...) {
-        result.end = quendrel::fetch::TransferEnd::Failed;
-        result.detail = "an unexpected fault in the downloader";
     }
 }

@@ -1,17 +1,18 @@
 #include "fetch/DownloaderModule.h"
 
 #include "fetch/Download.h"
+#include "fetch/DownloaderBuild.h"
 #include "writing/ExecutablePath.h"
 
+#include <cstring>
 #include <dlfcn.h>
-#include <mutex>
 
 namespace quendrel::fetch {
 
 namespace {
 
 struct Loaded {
-    RunTransferFunction run = nullptr;
+    void *module = nullptr;
     std::string path;
     std::string why; // why it is not loaded, when it is not
 };
@@ -25,9 +26,18 @@ Loaded Load() {
         const char *error = ::dlerror();
         return {nullptr, path, error != nullptr ? error : "no reason given"};
     }
-    void *symbol = ::dlsym(module, kRunTransferSymbol);
-    if (symbol == nullptr) return {nullptr, path, std::string("it lacks ") + kRunTransferSymbol + ", so it is not this program's"};
-    return {reinterpret_cast<RunTransferFunction>(symbol), path, {}};
+    const auto *build = static_cast<const char *>(::dlsym(module, kDownloaderBuildSymbol));
+    if (build == nullptr || std::strcmp(build, QUENDREL_DOWNLOADER_BUILD) != 0) {
+        return {nullptr, path,
+                "it is of another build (" + std::string(build != nullptr ? build : "unnamed") + ", this program is " +
+                    QUENDREL_DOWNLOADER_BUILD + ")"};
+    }
+    return {module, path, {}};
+}
+
+const Loaded &Module() {
+    static const Loaded loaded = Load();
+    return loaded;
 }
 
 } // namespace
@@ -37,13 +47,26 @@ std::string DownloaderModulePath() {
     return folder ? *folder + QUENDREL_DOWNLOADER_FROM_PROGRAM : std::string();
 }
 
-RunTransferFunction LoadDownloader(const std::string &url) {
-    static const Loaded loaded = Load();
-    if (loaded.run == nullptr) {
-        throw FetchFailed(url, "cannot load the downloader '" + loaded.path + "': " + loaded.why,
-                          {RefusalReason::DownloaderMissing, loaded.path, {loaded.why}});
+void *DownloaderEntry(const char *symbol, std::string &why) {
+    const Loaded &loaded = Module();
+    if (loaded.module == nullptr) {
+        why = loaded.why;
+        return nullptr;
     }
-    return loaded.run;
+    void *entry = ::dlsym(loaded.module, symbol);
+    if (entry == nullptr) why = std::string("it lacks ") + symbol + ", so it is not this program's";
+    return entry;
+}
+
+RunTransferFunction LoadDownloader(const std::string &url) {
+    std::string why;
+    void *entry = DownloaderEntry(kRunTransferSymbol, why);
+    if (entry == nullptr) {
+        const std::string path = Module().path;
+        throw FetchFailed(url, "cannot load the downloader '" + path + "': " + why,
+                          {RefusalReason::DownloaderMissing, path, {why}});
+    }
+    return reinterpret_cast<RunTransferFunction>(entry);
 }
 
 } // namespace quendrel::fetch
