@@ -72,14 +72,14 @@ sync
 measure qgz "$work/q.out" "$cli" "${list[@]}" --from "$big.gz"
 checked "$peers" "$size" "$work/q.out"
 blocks=$(wc -l <"$work/q.out")
-measure qbz "$work/q.out" "$cli" "${list[@]}" --from "$big.bz2"
+# The bzip2 pair, whose ratio sits near 1, alternates for five runs.
+measure_pair 5 qbz "$work/q.out" lbzip2 /dev/null -- "$cli" "${list[@]}" --from "$big.bz2" -- lbzip2 -dc -n 2 "$big.bz2"
 checked "$peers" "$size" "$work/q.out"
 measure q10 "$work/q.out" "$cli" "${list[@]}" --from "$small.gz"
 checked 10 "$size" "$work/q.out"
 measure zcat /dev/null zcat "$big.gz"
 measure igzip /dev/null igzip -dc "$big.gz"
 measure bzcat /dev/null bzcat "$big.bz2"
-measure lbzip2 /dev/null lbzip2 -dc -n 2 "$big.bz2"
 
 sizes="gzip $(($(stat -c %s "$big.gz") / 1000000)) MB, bzip2 $(($(stat -c %s "$big.bz2") / 1000000)) MB"
 echo
@@ -90,7 +90,7 @@ row "gzip, wall time, against igzip -dc" "$qgz_wall" "$igzip_wall" 1.0 s
 row "gzip, processor time, against zcat" "$qgz_cpu" "$zcat_cpu" "" s
 row "gzip, processor time, against igzip -dc" "$qgz_cpu" "$igzip_cpu" "" s
 row "bzip2, wall time, against bzcat" "$qbz_wall" "$bzcat_wall" 0.6 s
-row "bzip2, wall time, against lbzip2 -dc -n 2" "$qbz_wall" "$lbzip2_wall" 1.1 s
+row "bzip2, wall time, against lbzip2 -dc -n 2 (median of 5 alternating)" "$qbz_wall" "$lbzip2_wall" 1.0 s
 row "bzip2, processor time, against bzcat" "$qbz_cpu" "$bzcat_cpu" "" s
 row "bzip2, processor time, against lbzip2 -dc -n 2" "$qbz_cpu" "$lbzip2_cpu" "" s
 row "gzip, peak memory, against igzip -dc" "$qgz_mem" "$igzip_mem" "" MiB

@@ -21,6 +21,34 @@ measure() {
   printf -v "${name}_mem" '%s' "$(median <"$work/mems")"
 }
 
+# measure_pair RUNS NAME1 OUTPUT1 NAME2 OUTPUT2 -- COMMAND1... -- COMMAND2...:
+# the two commands in turn, RUNS times, so that a slow minute of the machine
+# falls on both; sets the same medians as measure for each name.
+measure_pair() {
+  local pairs=$1 first=$2 firstOut=$3 second=$4 secondOut=$5
+  shift 5
+  [[ $1 == -- ]] || { echo "measure_pair: -- expected" >&2; return 2; }
+  shift
+  local -a one=() two=()
+  while [[ $1 != -- ]]; do one+=("$1"); shift; done
+  shift
+  two=("$@")
+  local name
+  for name in "$first" "$second"; do : >"$work/$name.walls"; : >"$work/$name.cpus"; : >"$work/$name.mems"; done
+  for ((i = 0; i < pairs; i++)); do
+    "$usage" "$firstOut" "${one[@]}" >"$work/usage"
+    awk -v w="$work/$first" '{ print $1 >> (w ".walls"); print $2 >> (w ".cpus"); print $3 >> (w ".mems") }' "$work/usage"
+    "$usage" "$secondOut" "${two[@]}" >"$work/usage"
+    awk -v w="$work/$second" '{ print $1 >> (w ".walls"); print $2 >> (w ".cpus"); print $3 >> (w ".mems") }' "$work/usage"
+  done
+  for name in "$first" "$second"; do
+    printf -v "${name}_wall" '%s' "$(median <"$work/$name.walls")"
+    printf -v "${name}_cpu" '%s' "$(median <"$work/$name.cpus")"
+    printf -v "${name}_mem" '%s' "$(median <"$work/$name.mems")"
+    rm -f "$work/$name.walls" "$work/$name.cpus" "$work/$name.mems"
+  done
+}
+
 # row LABEL QUENDREL FLOOR TARGET UNIT [DIGITS]: one table row with its ratio,
 # given to DIGITS decimals (2 unless told).
 row() {
