@@ -31,14 +31,18 @@ protected:
 
     // Telecom (4134) and Unicom (4837) with a customer each, Mobile (9808),
     // all in China's RIR records.
-    void SetUp() override {
+    static std::string ChinaRib() {
         std::string rib = PeerIndexTable({{Ipv4(192, 0, 2, 1), 64500}});
         rib += RibRecord(2, Ipv4(1, 0, 0, 0), 16, {{0, Via({64500, 4134})}});
         rib += RibRecord(2, Ipv4(1, 1, 0, 0), 16, {{0, Via({64500, 4837})}});
         rib += RibRecord(2, Ipv4(1, 2, 0, 0), 24, {{0, Via({64500, 4134, 64600, 64600})}});
         rib += RibRecord(2, Ipv4(1, 3, 0, 0), 24, {{0, Via({64500, 4837, 64700})}});
         rib += RibRecord(2, Ipv4(1, 4, 0, 0), 24, {{0, Via({64500, 9808})}});
-        mrt_ = Write("rib.mrt", SequenceNumbered(rib));
+        return rib;
+    }
+
+    void SetUp() override {
+        mrt_ = Write("rib.mrt", SequenceNumbered(ChinaRib()));
         rir_ = Write("delegated", "2|apnic|20261211|1|19830613|20261210|+1000\n"
                                   "apnic|CN|ipv4|1.0.0.0|524288|20100101|allocated\n");
         lists_ = Write("lists.ini", "# three lines\n[telecom]\norigin-as = 4134\nform = route\ngateway = 192.0.2.1\n\n"
@@ -185,12 +189,7 @@ TEST_F(ListsCommandTest, SinceGivesADeltaOfEveryList) {
     ASSERT_EQ(full.status, 0) << full.err;
 
     // Unicom now also announces 1.5.0.0/24, which "rest" held.
-    std::string rib = PeerIndexTable({{Ipv4(192, 0, 2, 1), 64500}});
-    rib += RibRecord(2, Ipv4(1, 0, 0, 0), 16, {{0, Via({64500, 4134})}});
-    rib += RibRecord(2, Ipv4(1, 1, 0, 0), 16, {{0, Via({64500, 4837})}});
-    rib += RibRecord(2, Ipv4(1, 2, 0, 0), 24, {{0, Via({64500, 4134, 64600, 64600})}});
-    rib += RibRecord(2, Ipv4(1, 3, 0, 0), 24, {{0, Via({64500, 4837, 64700})}});
-    rib += RibRecord(2, Ipv4(1, 4, 0, 0), 24, {{0, Via({64500, 9808})}});
+    std::string rib = ChinaRib();
     rib += RibRecord(2, Ipv4(1, 5, 0, 0), 24, {{0, Via({64500, 4837})}});
     const std::string today = Write("today.mrt", SequenceNumbered(rib));
     const std::string next = (dir_ / "next.blocks").string();
